@@ -1,0 +1,18 @@
+#include "common/work_table.h"
+#include "segments/segments.h"
+
+void STROKESEG_CDECL CalcSegments(int32_t dataLen, float* out, const float* inA, const float*,
+                                  const float*) {
+    if (dataLen < 1) return;
+
+    // No field of the stroke table is read before it is written: not cleared.
+    auto* strokes =
+        static_cast<StrokeRecord*>(ObtainWorkTable(dataLen, sizeof(StrokeRecord), false));
+    ClearSeries(dataLen, out);
+    if (strokes == nullptr) return;
+
+    const int32_t markCount = BuildStrokeTable(dataLen, inA, strokes);
+    MarkSegmentEndpoints(strokes, markCount, out);
+    FillSegmentLines(dataLen, out);
+    ReleaseWorkTable(strokes);
+}
