@@ -1,0 +1,105 @@
+// The working table through the allocation seam: this program defines
+// ObtainWorkTable and ReleaseWorkTable itself, so the linker leaves the
+// library's own pair out and every table request of the core comes here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "cases/core_cases.h"
+#include "common/work_table.h"
+#include "segments/segments.h"
+#include "strokes/strokes.h"
+#include "support/series_match.h"
+
+namespace {
+
+struct SeamState {
+    bool refuse = false;
+    int obtained = 0;
+    int released = 0;
+    size_t lastBytes = 0;
+    bool lastCleared = false;
+};
+SeamState seam;
+
+}  // namespace
+
+void* ObtainWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept {
+    size_t bytes = 0;
+    if (seam.refuse || count < 1 || !WorkTableBytes(static_cast<size_t>(count), recordSize, &bytes)) {
+        return nullptr;
+    }
+    ++seam.obtained;
+    seam.lastBytes = bytes;
+    seam.lastCleared = cleared;
+    return cleared ? std::calloc(static_cast<size_t>(count), recordSize) : std::malloc(bytes);
+}
+
+void ReleaseWorkTable(void* table) noexcept {
+    ++seam.released;
+    std::free(table);
+}
+
+namespace {
+
+class WorkTable : public ::testing::Test {
+protected:
+    void SetUp() override { seam = SeamState{}; }
+};
+
+TEST_F(WorkTable, OneTablePerCallSizedByBarsAndReleased) {
+    const std::vector<float> high = {10, 12, 14, 13, 12, 11, 10};
+    const std::vector<float> low = {8, 10, 12, 11, 10, 9, 8};
+    std::vector<float> marks(high.size()), out(high.size());
+    CalcStrokes(7, marks.data(), high.data(), low.data(), high.data());
+    EXPECT_EQ(seam.obtained, 1);
+    EXPECT_EQ(seam.lastBytes, 7 * sizeof(MergedBar));
+    EXPECT_TRUE(seam.lastCleared);
+    CalcSegments(7, out.data(), marks.data(), nullptr, nullptr);
+    EXPECT_EQ(seam.obtained, 2);
+    EXPECT_EQ(seam.lastBytes, 7 * sizeof(StrokeRecord));
+    EXPECT_EQ(seam.released, 2);
+}
+
+TEST_F(WorkTable, NoBarsAsksForNoTable) {
+    CalcStrokes(0, nullptr, nullptr, nullptr, nullptr);
+    CalcSegments(-5, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(seam.obtained, 0);
+    EXPECT_EQ(seam.released, 0);
+}
+
+// Without a table both functions leave the defined "nothing found": every
+// bar 0, whatever out held, and nothing is released that was not obtained.
+TEST_F(WorkTable, RefusedTableLeavesAllZeros) {
+    seam.refuse = true;
+    for (const StrokeCase& c : StrokeCases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> out(c.high.size(), 9.0f);
+        const std::vector<float> third = ThirdSeries(c);
+        CalcStrokes(static_cast<int32_t>(out.size()), out.data(), c.high.data(), c.low.data(),
+                    third.data());
+        EXPECT_TRUE(SeriesEqual(out, std::vector<float>(out.size(), 0.0f)));
+    }
+    for (const SegmentCase& c : SegmentCases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> out(c.marks.size(), 9.0f);
+        CalcSegments(static_cast<int32_t>(out.size()), out.data(), c.marks.data(), nullptr, nullptr);
+        EXPECT_TRUE(SeriesEqual(out, std::vector<float>(out.size(), 0.0f)));
+    }
+    EXPECT_EQ(seam.released, 0);
+}
+
+TEST(WorkTableBytes, RefusesSizesThatDoNotFit) {
+    size_t bytes = 0;
+    EXPECT_TRUE(WorkTableBytes(1000, sizeof(MergedBar), &bytes));
+    EXPECT_EQ(bytes, 16000u);
+    EXPECT_TRUE(WorkTableBytes(SIZE_MAX / 16, 16, &bytes));
+    EXPECT_FALSE(WorkTableBytes(SIZE_MAX / 16 + 1, 16, &bytes));
+    EXPECT_FALSE(WorkTableBytes(SIZE_MAX / 2, 20, &bytes));
+    // On a 32-bit target 2^28 bars of 16 bytes already overflow size_t.
+    EXPECT_EQ(WorkTableBytes(size_t{1} << 28, 16, &bytes), sizeof(size_t) > 4);
+}
+
+}  // namespace
