@@ -21,3 +21,10 @@ inline bool WorkTableBytes(size_t count, size_t recordSize, size_t* bytes) {
 // not fit or the heap refuses. Never throws.
 void* ObtainWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept;
 void ReleaseWorkTable(void* table) noexcept;
+
+// The library's own way of taking a table from the heap and giving it back,
+// which its ObtainWorkTable and ReleaseWorkTable use. A replacement pair that
+// only watches the requests (a counting benchmark) calls these to allocate
+// exactly as the library does.
+void* AllocateWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept;
+void FreeWorkTable(void* table) noexcept;

@@ -1,0 +1,91 @@
+#include "bench_series.h"
+
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+#include "price_file.h"
+
+namespace {
+
+// A uniform draw in [0, 1) from the generator's raw output, which the
+// standard fixes bit for bit (the distributions it leaves to the library).
+double Uniform(std::mt19937_64& random) {
+    return static_cast<double>(random() >> 11) * (1.0 / 9007199254740992.0);
+}
+
+// Roughly normal: the sum of four uniforms, scaled to unit variance.
+double Normalish(std::mt19937_64& random) {
+    double sum = 0.0;
+    for (int i = 0; i < 4; ++i) sum += Uniform(random);
+    return (sum - 2.0) * std::sqrt(3.0);
+}
+
+double ToTicks(double price) { return std::round(price * 100.0) / 100.0; }
+
+}  // namespace
+
+BarSeries RandomWalkBars(int32_t count, uint64_t seed) {
+    std::mt19937_64 random(seed);
+    BarSeries bars;
+    bars.high.reserve(static_cast<size_t>(count));
+    bars.low.reserve(static_cast<size_t>(count));
+    bars.close.reserve(static_cast<size_t>(count));
+
+    const double home = std::log(40.0);
+    double logClose = home;
+    for (int32_t i = 0; i < count; ++i) {
+        // The open gaps away from the previous close, the day moves on from
+        // it; a slow pull towards the home level keeps the walk within sane
+        // prices over ten million bars.
+        logClose += 0.012 * Normalish(random) - 0.002 * (logClose - home);
+        const double open = ToTicks(std::exp(logClose));
+        logClose += 0.016 * Normalish(random);
+        const double close = ToTicks(std::exp(logClose));
+        const double top = open > close ? open : close;
+        const double bottom = open > close ? close : open;
+        const double reach = 0.006 * open;
+        const double high = ToTicks(top + reach * std::fabs(Normalish(random)));
+        const double low = ToTicks(bottom - reach * std::fabs(Normalish(random)));
+        bars.high.push_back(static_cast<float>(high));
+        bars.low.push_back(static_cast<float>(low));
+        bars.close.push_back(static_cast<float>(close));
+    }
+    return bars;
+}
+
+BarSeries TiledSampleBars(int32_t count) {
+    BarSeries tile;
+    for (const std::string& path : SamplePriceFiles()) {
+        const PriceSeries prices = ReadSamplePrices(path);
+        tile.high.insert(tile.high.end(), prices.high.begin(), prices.high.end());
+        tile.low.insert(tile.low.end(), prices.low.begin(), prices.low.end());
+        tile.close.insert(tile.close.end(), prices.close.begin(), prices.close.end());
+    }
+    if (tile.high.empty()) throw std::runtime_error("no sample price files found");
+
+    BarSeries bars;
+    bars.high.reserve(static_cast<size_t>(count));
+    bars.low.reserve(static_cast<size_t>(count));
+    bars.close.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t k = static_cast<size_t>(i) % tile.high.size();
+        bars.high.push_back(tile.high[k]);
+        bars.low.push_back(tile.low[k]);
+        bars.close.push_back(tile.close[k]);
+    }
+    return bars;
+}
+
+BarShape ShapeOf(const BarSeries& bars) {
+    size_t included = 0;
+    size_t equal = 0;
+    for (size_t i = 1; i < bars.high.size(); ++i) {
+        const float h = bars.high[i], l = bars.low[i];
+        const float ph = bars.high[i - 1], pl = bars.low[i - 1];
+        if ((h >= ph && pl >= l) || (ph >= h && l >= pl)) ++included;
+        if (h == ph || l == pl) ++equal;
+    }
+    const double pairs = bars.high.size() > 1 ? static_cast<double>(bars.high.size() - 1) : 1.0;
+    return {static_cast<double>(included) / pairs, static_cast<double>(equal) / pairs};
+}

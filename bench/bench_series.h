@@ -1,0 +1,32 @@
+// Price series for the benchmarks: a seeded random walk shaped like daily
+// bars, and the bundled real histories laid end to end.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct BarSeries {
+    std::vector<float> high;
+    std::vector<float> low;
+    std::vector<float> close;
+};
+
+// count daily-like bars: a random walk of the close in cent ticks, open at the
+// previous close, high and low beyond both by a random reach. About a quarter
+// of the bars lie inside or span the bar before them, and rounding to ticks
+// gives now and then equal highs or equal lows of neighbouring bars. The
+// same seed gives the same bars on every platform.
+BarSeries RandomWalkBars(int32_t count, uint64_t seed);
+
+// The sample histories of the data folder, oldest first, one after the
+// other and repeated until count bars are filled.
+BarSeries TiledSampleBars(int32_t count);
+
+// Share of bars whose high and low stand in an inclusion relation with the
+// bar before them (equal highs or lows included), and share of bars with the
+// same high or the same low as the bar before.
+struct BarShape {
+    double included;
+    double equalHighOrLow;
+};
+BarShape ShapeOf(const BarSeries& bars);

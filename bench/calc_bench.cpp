@@ -1,0 +1,213 @@
+// Both calculation functions and their chain, called through funcTable as
+// the terminal calls them, against a baseline pass that only touches the
+// same series once, on a random walk and on the real sample histories.
+//
+//   strokeseg_bench [--table_out=FILE] [google benchmark flags]
+//
+// Every benchmark reports bars/s, ns/bar, its ratio to the baseline of the
+// same series and length, the working-table bytes per bar and the peak table
+// bytes per call.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "baseline_pass.h"
+#include "bench_series.h"
+#include "counting_work_table.h"
+#include "plugin/function_table.h"
+#include "ratio_reporter.h"
+#include "segments/segments.h"
+#include "strokes/strokes.h"
+
+namespace {
+
+constexpr uint64_t kWalkSeed = 20240601;
+
+struct Inputs {
+    BarSeries bars;
+    std::vector<float> marks;  // CalcStrokes of the bars: the input of CalcSegments
+};
+
+const FuncTableEntry* Table() {
+    static const FuncTableEntry* table = [] {
+        const FuncTableEntry* slot = nullptr;
+        RegisterTdxFunc(&slot);
+        return slot;
+    }();
+    return table;
+}
+
+CalcFunc Function(uint16_t number) {
+    for (const FuncTableEntry* e = Table(); e->funcNumber != 0; ++e) {
+        if (e->funcNumber == number) return e->funcAddress;
+    }
+    return nullptr;
+}
+
+// Series are made on first use and kept for the whole run.
+const Inputs& InputsFor(const std::string& series, int32_t bars) {
+    static std::map<std::pair<std::string, int32_t>, std::unique_ptr<Inputs>> made;
+    auto& slot = made[{series, bars}];
+    if (!slot) {
+        slot = std::make_unique<Inputs>();
+        slot->bars = series == "walk" ? RandomWalkBars(bars, kWalkSeed) : TiledSampleBars(bars);
+        slot->marks.assign(static_cast<size_t>(bars), 0.0f);
+        Function(kCalcStrokesNumber)(bars, slot->marks.data(), slot->bars.high.data(),
+                                     slot->bars.low.data(), slot->bars.close.data());
+    }
+    return *slot;
+}
+
+enum class Work {
+    Baseline,
+    Strokes,
+    Segments,
+    Chain,
+    // The stages alone on a table taken before the timing, to tell the cost
+    // of each pass from the cost of obtaining and first touching the table.
+    Merge,
+    MarkStrokes,
+    StrokeTable,
+    MarkSegments,
+    FillLines,
+};
+
+void RunWork(benchmark::State& state, const std::string& series, Work work) {
+    const int32_t bars = static_cast<int32_t>(state.range(0));
+    const Inputs& in = InputsFor(series, bars);
+    const float* high = in.bars.high.data();
+    const float* low = in.bars.low.data();
+    const float* close = in.bars.close.data();
+    std::vector<float> out(static_cast<size_t>(bars), 0.0f);
+    std::vector<float> marks(static_cast<size_t>(bars), 0.0f);
+    const CalcFunc strokes = Function(kCalcStrokesNumber);
+    const CalcFunc segments = Function(kCalcSegmentsNumber);
+
+    std::vector<MergedBar> merged(static_cast<size_t>(bars));
+    std::vector<StrokeRecord> strokeTable(static_cast<size_t>(bars));
+    const int32_t mergedCount = MergeInclusiveBars(bars, high, low, merged.data());
+    const int32_t markCount = BuildStrokeTable(bars, in.marks.data(), strokeTable.data());
+    std::vector<float> endpoints(static_cast<size_t>(bars), 0.0f);
+    MarkSegmentEndpoints(strokeTable.data(), markCount, endpoints.data());
+
+    ResetTableCounts();
+    for (auto _ : state) {
+        switch (work) {
+            case Work::Baseline: BaselinePass(bars, out.data(), high, low, close); break;
+            case Work::Strokes: strokes(bars, out.data(), high, low, close); break;
+            case Work::Segments: segments(bars, out.data(), in.marks.data(), high, low); break;
+            case Work::Chain:
+                strokes(bars, marks.data(), high, low, close);
+                segments(bars, out.data(), marks.data(), high, low);
+                break;
+            case Work::Merge: MergeInclusiveBars(bars, high, low, merged.data()); break;
+            case Work::MarkStrokes: MarkStrokeEndpoints(merged.data(), mergedCount, out.data()); break;
+            case Work::StrokeTable: BuildStrokeTable(bars, in.marks.data(), strokeTable.data()); break;
+            case Work::MarkSegments:
+                MarkSegmentEndpoints(strokeTable.data(), markCount, out.data());
+                break;
+            case Work::FillLines:
+                // The fill needs the bare endpoints each time; laying them
+                // out again is not timed.
+                state.PauseTiming();
+                std::copy(endpoints.begin(), endpoints.end(), out.begin());
+                state.ResumeTiming();
+                FillSegmentLines(bars, out.data());
+                break;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+
+    const TableCounts counts = CurrentTableCounts();
+    using benchmark::Counter;
+    state.counters["bars/s"] = Counter(static_cast<double>(bars), Counter::kIsIterationInvariantRate);
+    state.counters["table_B/bar"] =
+        Counter(static_cast<double>(counts.peakBytes) / static_cast<double>(bars));
+    state.counters["peak_table_B"] = Counter(static_cast<double>(counts.peakBytes));
+    state.counters["tables/call"] = Counter(static_cast<double>(counts.tables) /
+                                            static_cast<double>(state.iterations()));
+    if (counts.liveBytes != 0) state.SkipWithError("a working table was not released");
+}
+
+void RegisterAll() {
+    const std::pair<const char*, Work> works[] = {{"baseline", Work::Baseline},
+                                                  {"CalcStrokes", Work::Strokes},
+                                                  {"CalcSegments", Work::Segments},
+                                                  {"chain", Work::Chain},
+                                                  {"MergeInclusiveBars", Work::Merge},
+                                                  {"MarkStrokeEndpoints", Work::MarkStrokes},
+                                                  {"BuildStrokeTable", Work::StrokeTable},
+                                                  {"MarkSegmentEndpoints", Work::MarkSegments},
+                                                  {"FillSegmentLines", Work::FillLines}};
+    for (const std::string series : {"walk", "sample"}) {
+        for (int64_t bars = 1000; bars <= 10000000; bars *= 10) {
+            for (const auto& [name, work] : works) {
+                const std::string full = std::string(name) + "/" + series;
+                benchmark::RegisterBenchmark(full.c_str(),
+                                             [series, work = work](benchmark::State& state) {
+                                                 RunWork(state, series, work);
+                                             })
+                    ->Arg(bars)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMicrosecond);
+            }
+        }
+    }
+}
+
+void PrintShape() {
+    for (const char* series : {"walk", "sample"}) {
+        const BarShape shape = ShapeOf(InputsFor(series, 1000000).bars);
+        std::fprintf(stderr, "%-6s 10^6 bars: %.1f%% included in the bar before, %.1f%% equal high or low\n",
+                     series, 100.0 * shape.included, 100.0 * shape.equalHighOrLow);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string tableOut;
+    bool json = false, fileOut = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strncmp(arg, "--table_out=", 12) == 0) {
+            tableOut = arg + 12;
+            continue;
+        }
+        if (std::strcmp(arg, "--benchmark_format=json") == 0) json = true;
+        if (std::strncmp(arg, "--benchmark_out=", 16) == 0) fileOut = true;
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RegisterAll();
+    PrintShape();
+
+    RatioTable table, fileTable;
+    std::unique_ptr<benchmark::BenchmarkReporter> display, file;
+    if (json) {
+        display = std::make_unique<RatioReporter<benchmark::JSONReporter>>(&table);
+    } else {
+        display = std::make_unique<RatioReporter<benchmark::ConsoleReporter>>(&table);
+    }
+    if (fileOut) file = std::make_unique<RatioReporter<benchmark::JSONReporter>>(&fileTable);
+    benchmark::RunSpecifiedBenchmarks(display.get(), file.get());
+    benchmark::Shutdown();
+
+    if (!tableOut.empty()) {
+        std::ofstream(tableOut) << table.Format();
+    }
+    return 0;
+}
