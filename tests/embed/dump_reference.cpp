@@ -1,0 +1,92 @@
+// Writes the C++ side's results as JSON for the Python tests: the case table
+// with its expected outputs, and both functions' outputs on every sample
+// price file as the statically linked core computes them. Floats are written
+// as their 32-bit patterns so that nothing is lost on the way.
+//
+//   dump_reference OUTPUT.json
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cases/core_cases.h"
+#include "support/plugin_under_test.h"
+#include "support/price_file.h"
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string Bits(const std::vector<float>& series) {
+    std::string text = "[";
+    for (size_t i = 0; i < series.size(); ++i) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &series[i], sizeof bits);
+        text += (i ? "," : "") + std::to_string(bits);
+    }
+    return text + "]";
+}
+
+std::vector<float> Run(CalcFunc function, const std::vector<float>& a, const std::vector<float>& b,
+                       const std::vector<float>& c) {
+    std::vector<float> out(a.size());
+    function(static_cast<int32_t>(a.size()), out.data(), a.data(), b.data(), c.data());
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: dump_reference OUTPUT.json\n");
+        return 2;
+    }
+    const PluginUnderTest linked = LinkedPlugin();
+    std::string json = "{\"stroke_cases\":[";
+    const char* separator = "";
+    for (const StrokeCase& c : StrokeCases()) {
+        json += separator + std::string("{\"name\":") + Quoted(c.name) + ",\"high\":" + Bits(c.high) +
+                ",\"low\":" + Bits(c.low) + ",\"third\":" + Bits(ThirdSeries(c)) +
+                ",\"out\":" + Bits(c.out) + "}";
+        separator = ",\n";
+    }
+    json += "],\n\"segment_cases\":[";
+    separator = "";
+    for (const SegmentCase& c : SegmentCases()) {
+        json += separator + std::string("{\"name\":") + Quoted(c.name) + ",\"marks\":" + Bits(c.marks) +
+                ",\"out\":" + Bits(c.out) + "}";
+        separator = ",\n";
+    }
+    json += "],\n\"files\":[";
+    separator = "";
+    for (const std::string& file : SamplePriceFiles()) {
+        const PriceSeries prices = ReadSamplePrices(file);
+        const std::vector<float> marks = Run(linked.strokes, prices.high, prices.low, prices.close);
+        const std::vector<float> line = Run(linked.segments, marks, marks, marks);
+        json += separator + std::string("{\"name\":") +
+                Quoted(std::filesystem::path(file).filename().string()) +
+                ",\"high\":" + Bits(prices.high) + ",\"low\":" + Bits(prices.low) +
+                ",\"close\":" + Bits(prices.close) + ",\"strokes\":" + Bits(marks) +
+                ",\"segments\":" + Bits(line) + "}";
+        separator = ",\n";
+    }
+    json += "]}\n";
+
+    std::ofstream output(argv[1], std::ios::binary);
+    output << json;
+    if (!output.flush()) {
+        std::fprintf(stderr, "dump_reference: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

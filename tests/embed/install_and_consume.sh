@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs a build tree into a temporary prefix, builds the consumer project
+# against it twice (find_package, pkg-config), runs its C and C++ programs on
+# every sample price file and checks their output against the C++ results.
+# Then imports the installed Python package, which must find its own copy of
+# the library, and checks it the same way.
+#
+#   install_and_consume.sh BUILD_DIR CONSUMER_DIR REFERENCE.json DATA_DIR PYTHON GENERATOR
+set -euo pipefail
+build=$1 consumer=$2 reference=$3 data=$4 python=$5 generator=$6
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+pcdir=$(dirname "$(find "$prefix" -name strokeseg.pc)")
+
+check() {  # check PROGRAM-OUTPUT-NAME COMMAND...
+  local name=$1; shift
+  for csv in "$data"/*.csv; do
+    "$@" "$csv" >"$work/$name.txt"
+    "$python" "$here/compare_output.py" "$reference" "$(basename "$csv")" "$work/$name.txt"
+  done
+  echo "ok: $name"
+}
+
+for from in find_package pkg-config; do
+  out=$work/consumer-$from
+  PKG_CONFIG_PATH=$pcdir cmake -S "$consumer" -B "$out" -G "$generator" \
+    -DSTROKESEG_FROM=$from -DCMAKE_PREFIX_PATH="$prefix" >"$work/configure-$from.log" ||
+    { cat "$work/configure-$from.log"; exit 1; }
+  cmake --build "$out" >"$work/build-$from.log" || { cat "$work/build-$from.log"; exit 1; }
+  check "consumer_c-$from" "$out/consumer_c"
+  check "consumer_cpp-$from" "$out/consumer_cpp"
+done
+
+site=$(dirname "$(find "$prefix" -path '*/strokeseg/__init__.py')")/..
+env -u STROKESEG_LIBRARY PYTHONPATH="$site" PYTHONDONTWRITEBYTECODE=1 \
+  "$python" "$here/check_installed_python.py" "$reference" "$prefix"
+echo "ok: python-installed"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Python package with pip, without network, into a fresh venv
+# that sees the system's packages, with the given library built into it;
+# then checks the installed package like the one installed by cmake.
+#
+#   pip_install.sh PYTHON_SOURCE_DIR LIBRARY REFERENCE.json PYTHON
+set -euo pipefail
+source=$1 library=$2 reference=$3 python=$4
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# pip builds in the directory it is given; a copy keeps the source tree clean.
+cp -r "$source" "$work/source"
+"$python" -m venv --system-site-packages "$work/venv"
+STROKESEG_LIBRARY=$library PIP_DISABLE_PIP_VERSION_CHECK=1 \
+  "$work/venv/bin/python" -m pip install --quiet --no-build-isolation --no-index "$work/source"
+rm -rf "$work/source"
+cd "$work"
+env -u STROKESEG_LIBRARY PYTHONDONTWRITEBYTECODE=1 \
+  "$work/venv/bin/python" "$here/check_installed_python.py" "$reference" "$work/venv"
+echo "ok: pip-installed"

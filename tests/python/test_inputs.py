@@ -1,0 +1,122 @@
+"""What the package accepts, and the errors that it raises before the library
+is called."""
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import strokeseg
+from strokeseg import _analysis
+from conftest import REFERENCE, as_series, same_bits
+
+GOOD = [10, 12, 14, 13, 12, 11, 10, 11, 12, 13, 14, 13]
+
+
+@pytest.fixture
+def library_calls(monkeypatch):
+    """Records the arrays of every library call, then makes the call."""
+    calls = []
+    real_call = _analysis._library.call
+
+    def recording_call(number, out, *inputs):
+        calls.append((number, out, inputs))
+        real_call(number, out, *inputs)
+
+    monkeypatch.setattr(_analysis._library, "call", recording_call)
+    return calls
+
+
+def _huge_view():
+    # 2**31 bars without the memory: every element is the same float.
+    return np.broadcast_to(np.float32(1), (2**31,))
+
+
+@pytest.mark.parametrize(
+    "call, error, message",
+    [
+        (lambda: strokeseg.strokes(GOOD, GOOD[:-1]), ValueError, "different lengths"),
+        (lambda: strokeseg.strokes(GOOD, GOOD, GOOD[:3]), ValueError, "different lengths"),
+        (lambda: strokeseg.strokes(np.ones((3, 4)), np.ones((3, 4))), ValueError, "one-dimensional"),
+        (lambda: strokeseg.strokes(5.0, 4.0), ValueError, "one-dimensional"),
+        (lambda: strokeseg.strokes([[1, 2], [3]], [1, 2]), ValueError, "high"),
+        (lambda: strokeseg.strokes(["1", "2"], [1, 2]), TypeError, "high"),
+        (lambda: strokeseg.strokes([1, 2], [1, None]), TypeError, "low"),
+        (lambda: strokeseg.strokes([1, 2], [1, 2], [1j, 2j]), TypeError, "third"),
+        (lambda: strokeseg.strokes([True, False], [1, 2]), TypeError, "high"),
+        (lambda: strokeseg.strokes(_huge_view(), _huge_view()), ValueError, "more than the library"),
+        (lambda: strokeseg.segments(np.zeros((2, 2))), ValueError, "marks"),
+        (lambda: strokeseg.segments("0 1 0"), TypeError, "marks"),
+        (lambda: strokeseg.analyze(GOOD, GOOD[:5]), ValueError, "different lengths"),
+        (lambda: strokeseg.analyze_frame({"high": GOOD}), TypeError, "DataFrame"),
+        (lambda: strokeseg.analyze_frame(pd.DataFrame({"High": GOOD, "Low": GOOD})), ValueError,
+         "close"),
+        (lambda: strokeseg.analyze_frame(pd.DataFrame([[1, 2, 3, 4]], columns=["high", "High", "low", "close"])),
+         ValueError, "more than one high"),
+    ],
+)
+def test_bad_input_is_refused_before_the_library_is_called(library_calls, call, error, message):
+    with pytest.raises(error, match=message):
+        call()
+    assert library_calls == []
+
+
+@pytest.mark.parametrize(
+    "convert",
+    [
+        pytest.param(list, id="list"),
+        pytest.param(tuple, id="tuple"),
+        pytest.param(lambda a: a.astype(np.float64), id="float64"),
+        pytest.param(lambda a: a.astype(">f4"), id="big-endian float32"),
+        pytest.param(lambda a: np.repeat(a, 2)[::2], id="strided view"),
+        pytest.param(pd.Series, id="pandas series"),
+    ],
+)
+def test_any_numeric_series_gives_the_float32_result(convert):
+    prices = REFERENCE["files"][0]
+    high, low, close = (as_series(prices[k]) for k in ("high", "low", "close"))
+    out = strokeseg.strokes(convert(high), convert(low), convert(close))
+    assert same_bits(out, prices["strokes"])
+    assert same_bits(strokeseg.segments(convert(out)), prices["segments"])
+
+
+def test_integer_prices_are_converted():
+    out = strokeseg.strokes(np.array([10, 12, 14, 13, 12, 11, 10, 11, 12, 13, 14, 13], np.int64),
+                            np.array([8, 10, 12, 11, 10, 9, 8, 9, 10, 11, 12, 11], np.int32))
+    assert out.tolist() == [0, 0, 14, 0, 0, 0, 8, 0, 0, 0, 14, 0]
+
+
+def test_contiguous_float32_input_is_not_copied(library_calls):
+    high = np.array(GOOD, np.float32)
+    low = high - 2
+    marks = strokeseg.strokes(high, low, high)
+    strokeseg.segments(marks)
+    (_, _, stroke_inputs), (_, _, segment_inputs) = library_calls
+    assert [a.ctypes.data for a in stroke_inputs] == [high.ctypes.data, low.ctypes.data, high.ctypes.data]
+    assert segment_inputs[0].ctypes.data == marks.ctypes.data
+
+
+def test_third_defaults_to_zero_at_the_ends():
+    out = strokeseg.strokes(GOOD, [h - 2 for h in GOOD])
+    assert out.dtype == np.float32 and (out[0], out[-1]) == (0, 0)
+
+
+def test_empty_series():
+    result = strokeseg.analyze([], [])
+    assert result.strokes.dtype == result.segments.dtype == np.float32
+    assert (len(result.strokes), len(result.segments)) == (0, 0)
+    assert result.stroke_points == result.segment_points == []
+
+
+def test_works_without_pandas(run_python):
+    # With pandas unimportable the package still loads and computes.
+    done = run_python(
+        "import sys; sys.modules['pandas'] = None\n"
+        "import strokeseg\n"
+        "print(strokeseg.strokes([10, 12, 11, 9], [5, 4, 6, 3], [1, 2, 3, 4]).tolist())\n"
+        "try:\n"
+        "    strokeseg.analyze_frame(None)\n"
+        "except ImportError:\n"
+        "    print('no pandas')\n"
+    )
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split("\n")[:2] == ["[1.0, 0.0, 11.0, 4.0]", "no pandas"]
