@@ -1,6 +1,7 @@
 // Writes the C++ side's results as JSON for the Python tests: the case table
 // with its expected outputs, and both functions' outputs on every sample
-// price file as the statically linked core computes them. Floats are written
+// price file as the statically linked core computes them, with the segment
+// extremes before the line fill joins them. Floats are written
 // as their 32-bit patterns so that nothing is lost on the way.
 //
 //   dump_reference OUTPUT.json
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "cases/core_cases.h"
+#include "segments/segments.h"
 #include "support/plugin_under_test.h"
 #include "support/price_file.h"
 
@@ -41,6 +43,16 @@ std::vector<float> Run(CalcFunc function, const std::vector<float>& a, const std
                        const std::vector<float>& c) {
     std::vector<float> out(a.size());
     function(static_cast<int32_t>(a.size()), out.data(), a.data(), b.data(), c.data());
+    return out;
+}
+
+// The segment extremes alone: the line series before the fill between them.
+std::vector<float> SegmentExtremes(const std::vector<float>& marks) {
+    std::vector<StrokeRecord> strokes(marks.size() + 1);
+    std::vector<float> out(marks.size(), 0.0f);
+    const int32_t markCount =
+        BuildStrokeTable(static_cast<int32_t>(marks.size()), marks.data(), strokes.data());
+    MarkSegmentEndpoints(strokes.data(), markCount, out.data());
     return out;
 }
 
@@ -77,7 +89,8 @@ int main(int argc, char** argv) {
                 Quoted(std::filesystem::path(file).filename().string()) +
                 ",\"high\":" + Bits(prices.high) + ",\"low\":" + Bits(prices.low) +
                 ",\"close\":" + Bits(prices.close) + ",\"strokes\":" + Bits(marks) +
-                ",\"segments\":" + Bits(line) + "}";
+                ",\"segments\":" + Bits(line) +
+                ",\"segment_extremes\":" + Bits(SegmentExtremes(marks)) + "}";
         separator = ",\n";
     }
     json += "]}\n";

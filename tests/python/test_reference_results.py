@@ -51,9 +51,10 @@ def test_sample_files(prices):
 
 @pytest.mark.parametrize("prices", FILES, ids=[f["name"] for f in FILES])
 def test_points_of_sample_files(prices):
-    """The extremes that analyze reads agree with the series on real prices:
+    """The extremes that analyze reads agree with the core on real prices:
     stroke endpoints are the marked bars inside the series, segment extremes
-    the corners of the line, and both alternate between tops and bottoms."""
+    those that the core writes before it joins them, and the line falls from
+    each top and rises from each bottom."""
     high, low, close = (as_series(prices[k]) for k in ("high", "low", "close"))
     result = strokeseg.analyze(high, low, close)
     marks, line = result.strokes, result.segments
@@ -67,13 +68,10 @@ def test_points_of_sample_files(prices):
         else:
             assert point.value <= low[point.bar]
 
-    points = result.segment_points
-    drawn = np.flatnonzero(line)
-    assert [points[0].bar, points[-1].bar] == [drawn[0], drawn[-1]] if points else len(drawn) == 0
-    for before, after in zip(points, points[1:]):
+    extremes = as_series(prices["segment_extremes"])
+    assert [(p.bar, p.value) for p in result.segment_points] == [
+        (b, extremes[b]) for b in np.flatnonzero(extremes)]
+    for before, after in zip(result.segment_points, result.segment_points[1:]):
         assert before.kind != after.kind
-        span = line[before.bar:after.bar + 1]
-        steps = np.diff(span)
+        steps = np.diff(line[before.bar:after.bar + 1])
         assert (steps >= 0).all() if before.kind == strokeseg.Kind.BOTTOM else (steps <= 0).all()
-    for point in points:
-        assert point.value == line[point.bar] == marks[point.bar]
