@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  chromium fonts-dejavu-core libexpat1-dev
   python3 python3-numpy python3-pandas python3-pytest python3-matplotlib
   python3-venv python3-setuptools python3-wheel
 )

@@ -1,0 +1,94 @@
+#include "chart_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kMarginLeft = 16.0;
+constexpr double kMarginRight = 76.0;   // room for the price labels
+constexpr double kMarginTop = 64.0;     // title, summary and legend
+constexpr double kMarginBottom = 40.0;  // date labels
+constexpr double kPlotHeight = 460.0;
+// The plot grows with the bars up to a width that still fits a wide screen;
+// beyond that the bars get thinner instead.
+constexpr double kPreferredPitch = 6.0;
+constexpr double kMinPlotWidth = 720.0;
+constexpr double kMaxPlotWidth = 1800.0;
+// Below this pitch there is no room for a body beside the wick.
+constexpr double kMinCandlePitch = 3.0;
+constexpr int kWantedPriceTicks = 8;
+
+struct Range {
+    bool any = false;
+    double low = 0.0, high = 0.0;
+    void Add(float value) {
+        if (!IsDrawablePrice(value)) return;
+        const double v = value;
+        low = any ? std::min(low, v) : v;
+        high = any ? std::max(high, v) : v;
+        any = true;
+    }
+};
+
+Range PriceRange(const ChartInput& input) {
+    Range range;
+    for (const ChartBar& bar : input.bars) {
+        if (!IsDrawableBar(bar)) continue;
+        range.Add(bar.high);
+        range.Add(bar.low);
+        range.Add(bar.open);
+        range.Add(bar.close);
+    }
+    const size_t n = input.bars.size();
+    for (size_t i = 1; i + 1 < n && i < input.strokes.size(); ++i) range.Add(input.strokes[i]);
+    for (size_t i = 0; i < n && i < input.segments.size(); ++i) range.Add(input.segments[i]);
+    return range;
+}
+
+}  // namespace
+
+bool IsDrawablePrice(float value) { return std::isfinite(value) && value > 0.0f; }
+
+bool IsDrawableBar(const ChartBar& bar) {
+    return IsDrawablePrice(bar.high) && IsDrawablePrice(bar.low);
+}
+
+ChartLayout LayoutChart(const ChartInput& input) {
+    ChartLayout layout;
+    layout.barCount = static_cast<int32_t>(std::min<size_t>(input.bars.size(), INT32_MAX));
+    const double bars = std::max<double>(layout.barCount, 1.0);
+    layout.plotWidth = std::clamp(bars * kPreferredPitch, kMinPlotWidth, kMaxPlotWidth);
+    layout.plotHeight = kPlotHeight;
+    layout.plotLeft = kMarginLeft;
+    layout.plotTop = kMarginTop;
+    layout.width = kMarginLeft + layout.plotWidth + kMarginRight;
+    layout.height = kMarginTop + layout.plotHeight + kMarginBottom;
+    layout.pitch = layout.plotWidth / bars;
+    layout.dense = layout.pitch < kMinCandlePitch;
+    layout.bodyWidth = std::max(1.0, std::floor(layout.pitch * 0.7));
+
+    const Range range = PriceRange(input);
+    layout.hasPrices = range.any;
+    if (range.any) {
+        double span = range.high - range.low;
+        if (!(span > 0.0)) span = range.high * 0.04;  // one price: show a band around it
+        layout.priceLow = range.low - span * 0.05;
+        layout.priceHigh = range.high + span * 0.05;
+        if (!(layout.priceLow < layout.priceHigh) || !std::isfinite(layout.priceHigh)) {
+            layout.priceLow = range.low;
+            layout.priceHigh = range.high + 1.0;
+        }
+        layout.ticks = ChooseRoundTicks(layout.priceLow, layout.priceHigh, kWantedPriceTicks);
+    }
+    return layout;
+}
+
+double BarX(const ChartLayout& layout, int32_t bar) {
+    return layout.plotLeft + (bar + 0.5) * layout.pitch;
+}
+
+double PriceY(const ChartLayout& layout, double price) {
+    const double fraction = (price - layout.priceLow) / (layout.priceHigh - layout.priceLow);
+    return layout.plotTop + layout.plotHeight * (1.0 - fraction);
+}

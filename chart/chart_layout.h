@@ -1,0 +1,40 @@
+// Where everything of a chart goes: the size of the picture, the plot area,
+// the bar pitch and the price scale.
+#pragma once
+
+#include <cstdint>
+
+#include "chart.h"
+#include "price_ticks.h"
+
+// A price the chart can place: finite and above 0 (the terminal's files hold
+// 0 for a missing price).
+bool IsDrawablePrice(float value);
+
+// A bar is drawn when its high and low are drawable.
+bool IsDrawableBar(const ChartBar& bar);
+
+struct ChartLayout {
+    double width = 0.0, height = 0.0;
+    double plotLeft = 0.0, plotTop = 0.0, plotWidth = 0.0, plotHeight = 0.0;
+    int32_t barCount = 0;
+    double pitch = 0.0;                      // horizontal distance between neighbouring bars
+    bool dense = false;                      // bars drawn as high-low lines without bodies
+    double bodyWidth = 0.0;                  // candle body width when not dense
+    bool hasPrices = false;                  // some bar or line value is drawable
+    double priceLow = 0.0, priceHigh = 1.0;  // the price range of the plot's height
+    PriceTicks ticks;
+};
+
+ChartLayout LayoutChart(const ChartInput& input);
+
+// Centre of a bar.
+double BarX(const ChartLayout& layout, int32_t bar);
+
+// Vertical position of a price (higher prices further up).
+double PriceY(const ChartLayout& layout, double price);
+
+// Fonts and spacing shared by the pieces of the picture.
+constexpr double kTitleFontSize = 16.0;
+constexpr double kTextFontSize = 11.0;
+constexpr double kDateLabelGap = 14.0;

@@ -1,0 +1,251 @@
+#include <algorithm>
+#include <string>
+
+#include "chart.h"
+#include "chart_layout.h"
+#include "chart_number.h"
+#include "chart_style.h"
+#include "chart_svg.h"
+#include "chart_text.h"
+#include "date_ticks.h"
+
+namespace {
+
+std::string N(double value) { return FormatFixed(value, 2); }
+
+std::string Attr(const char* name, const std::string& value) {
+    return std::string(" ") + name + "=\"" + value + "\"";
+}
+
+size_t DrawableCount(const ChartInput& input) {
+    return static_cast<size_t>(std::count_if(input.bars.begin(), input.bars.end(), IsDrawableBar));
+}
+
+void AppendHeading(const ChartInput& input, const ChartLayout& layout, std::string& svg) {
+    std::string summary;
+    const size_t n = input.bars.size();
+    if (n == 0) {
+        summary = "no bars";
+    } else {
+        summary = std::to_string(n) + (n == 1 ? " bar, " : " bars, ") + input.bars.front().label;
+        if (n > 1) summary += " to " + input.bars.back().label;
+    }
+    svg += "<g class=\"heading\">";
+    svg += "<text class=\"title\"" + Attr("x", N(layout.plotLeft)) + Attr("y", "26") +
+           Attr("font-size", N(kTitleFontSize)) + " font-weight=\"bold\"" +
+           Attr("fill", kTitleColour) + ">" + XmlEscape(input.title) + "</text>";
+    svg += "<text class=\"summary\"" + Attr("x", N(layout.plotLeft)) + Attr("y", "46") +
+           Attr("font-size", N(kTextFontSize)) + Attr("fill", kAxisTextColour) + ">" +
+           XmlEscape(summary) + "</text>";
+    svg += "</g>\n";
+}
+
+// Swatches and names right-aligned above the plot.
+void AppendLegend(const ChartLayout& layout, std::string& svg) {
+    struct Item {
+        const char* name;
+        const char* colour;
+        const char* lineWidth;  // null for a candle swatch
+    };
+    const Item items[] = {{"up bar", kUpColour, nullptr},
+                          {"down bar", kDownColour, nullptr},
+                          {"strokes", kStrokeColour, kStrokeWidth},
+                          {"segments", kSegmentColour, kSegmentWidth}};
+    constexpr double swatch = 18.0, afterSwatch = 5.0, betweenItems = 16.0;
+    double total = 0.0;
+    for (const Item& item : items) {
+        total += swatch + afterSwatch + EstimateTextWidth(item.name, kTextFontSize) + betweenItems;
+    }
+    double x = layout.plotLeft + layout.plotWidth - (total - betweenItems);
+    const double y = 42.0;
+    svg += "<g class=\"legend\"" + Attr("font-size", N(kTextFontSize)) +
+           Attr("fill", kAxisTextColour) + ">";
+    for (const Item& item : items) {
+        svg += "<g class=\"legend-item\">";
+        if (item.lineWidth) {
+            svg += "<line" + Attr("x1", N(x)) + Attr("y1", N(y - 4)) + Attr("x2", N(x + swatch)) +
+                   Attr("y2", N(y - 4)) + Attr("stroke", item.colour) +
+                   Attr("stroke-width", item.lineWidth) + "/>";
+        } else {
+            svg += "<rect" + Attr("x", N(x + 5)) + Attr("y", N(y - 10)) + Attr("width", "8") +
+                   Attr("height", "12") + Attr("fill", item.colour) + "/>";
+        }
+        x += swatch + afterSwatch;
+        svg += "<text" + Attr("x", N(x)) + Attr("y", N(y)) + ">" + item.name + "</text></g>";
+        x += EstimateTextWidth(item.name, kTextFontSize) + betweenItems;
+    }
+    svg += "</g>\n";
+}
+
+void AppendPriceAxis(const ChartLayout& layout, std::string& svg) {
+    const double right = layout.plotLeft + layout.plotWidth;
+    svg += "<g class=\"price-axis\"" + Attr("font-size", N(kTextFontSize)) +
+           Attr("fill", kAxisTextColour) + ">";
+    for (size_t i = 0; i < layout.ticks.values.size(); ++i) {
+        const double y = PriceY(layout, layout.ticks.values[i]);
+        svg += "<line class=\"grid\"" + Attr("x1", N(layout.plotLeft)) + Attr("y1", N(y)) +
+               Attr("x2", N(right + 4)) + Attr("y2", N(y)) + Attr("stroke", kGridColour) + "/>";
+        svg += "<text class=\"tick\"" + Attr("x", N(right + 7)) + Attr("y", N(y + 4)) + ">" +
+               XmlEscape(layout.ticks.labels[i]) + "</text>";
+    }
+    svg += "</g>\n";
+}
+
+void AppendDateAxis(const ChartInput& input, const ChartLayout& layout, std::string& svg) {
+    std::vector<std::string> labels;
+    labels.reserve(static_cast<size_t>(layout.barCount));
+    for (int32_t i = 0; i < layout.barCount; ++i) labels.push_back(input.bars[i].label);
+    DateAxisGeometry geometry;
+    geometry.firstBarX = BarX(layout, 0);
+    geometry.pitch = layout.pitch;
+    geometry.minX = 2.0;
+    geometry.maxX = layout.width - 2.0;
+    geometry.fontSize = kTextFontSize;
+    geometry.gap = kDateLabelGap;
+    const double bottom = layout.plotTop + layout.plotHeight;
+    svg += "<g class=\"date-axis\"" + Attr("font-size", N(kTextFontSize)) +
+           Attr("fill", kAxisTextColour) + " text-anchor=\"middle\">";
+    for (const DateTick& tick : ChooseDateTicks(labels, geometry)) {
+        const double x = BarX(layout, tick.bar);
+        svg += "<line class=\"grid\"" + Attr("x1", N(x)) + Attr("y1", N(layout.plotTop)) +
+               Attr("x2", N(x)) + Attr("y2", N(bottom + 4)) + Attr("stroke", kGridColour) + "/>";
+        svg += "<text class=\"tick\"" + Attr("x", N(tick.textX)) + Attr("y", N(bottom + 18)) + ">" +
+               XmlEscape(tick.text) + "</text>";
+    }
+    svg += "</g>\n";
+}
+
+enum class CandleKind { Up, Down, Plain };
+
+CandleKind KindOf(const ChartBar& bar) {
+    if (!IsDrawablePrice(bar.open) || !IsDrawablePrice(bar.close)) return CandleKind::Plain;
+    return bar.close >= bar.open ? CandleKind::Up : CandleKind::Down;
+}
+
+// One path per bar: the wick from the highest to the lowest price and, when
+// there is room and both open and close are known, the body between them.
+std::string CandlePath(const ChartBar& bar, int32_t index, const ChartLayout& layout) {
+    const double x = BarX(layout, index);
+    double top = std::max(bar.high, bar.low);
+    double bottom = std::min(bar.high, bar.low);
+    const bool body = !layout.dense && KindOf(bar) != CandleKind::Plain;
+    if (body) {
+        top = std::max({top, double{bar.open}, double{bar.close}});
+        bottom = std::min({bottom, double{bar.open}, double{bar.close}});
+    }
+    std::string d = "M" + N(x) + " " + N(PriceY(layout, top)) + "V" + N(PriceY(layout, bottom));
+    if (body) {
+        const double bodyTop = PriceY(layout, std::max(bar.open, bar.close));
+        const double bodyHeight =
+            std::max(1.0, PriceY(layout, std::min(bar.open, bar.close)) - bodyTop);
+        d += "M" + N(x - layout.bodyWidth / 2) + " " + N(bodyTop) + "h" + N(layout.bodyWidth) +
+             "v" + N(bodyHeight) + "h" + N(-layout.bodyWidth) + "Z";
+    }
+    return "<path class=\"candle\" d=\"" + d + "\"/>";
+}
+
+void AppendCandles(const ChartInput& input, const ChartLayout& layout, std::string& svg) {
+    struct Group {
+        CandleKind kind;
+        const char* name;
+        const char* colour;
+    };
+    const Group groups[] = {{CandleKind::Up, "up", kUpColour},
+                            {CandleKind::Down, "down", kDownColour},
+                            {CandleKind::Plain, "plain", kPlainColour}};
+    svg += "<g class=\"candles\" shape-rendering=\"crispEdges\" stroke-width=\"1\">\n";
+    for (const Group& group : groups) {
+        svg += std::string("<g class=\"") + group.name + "\"" + Attr("fill", group.colour) +
+               Attr("stroke", group.colour) + ">";
+        for (int32_t i = 0; i < layout.barCount; ++i) {
+            const ChartBar& bar = input.bars[i];
+            if (IsDrawableBar(bar) && KindOf(bar) == group.kind) svg += CandlePath(bar, i, layout);
+        }
+        svg += "</g>\n";
+    }
+    svg += "</g>\n";
+}
+
+std::string Point(const ChartLayout& layout, int32_t bar, float value) {
+    return N(BarX(layout, bar)) + "," + N(PriceY(layout, value));
+}
+
+std::string Polyline(const char* name, const char* colour, const char* width,
+                     const std::string& points) {
+    return std::string("<polyline class=\"") + name + "\"" + Attr("points", points) +
+           " fill=\"none\"" + Attr("stroke", colour) + Attr("stroke-width", width) +
+           " stroke-linejoin=\"round\" stroke-linecap=\"round\"/>\n";
+}
+
+// The zigzag through the endpoints on bars 1 to n-2; the first and the last
+// bar hold the third input's values, which are no endpoints.
+void AppendStrokes(const ChartInput& input, const ChartLayout& layout, std::string& svg) {
+    std::string points;
+    const size_t last = layout.barCount >= 2 ? static_cast<size_t>(layout.barCount) - 1 : 0;
+    const size_t end = std::min(input.strokes.size(), last);
+    for (size_t i = 1; i < end; ++i) {
+        if (!IsDrawablePrice(input.strokes[i])) continue;
+        if (!points.empty()) points += ' ';
+        points += Point(layout, static_cast<int32_t>(i), input.strokes[i]);
+    }
+    if (!points.empty()) svg += Polyline("strokes", kStrokeColour, kStrokeWidth, points);
+}
+
+// One polyline per run of bars with segment values (a well-formed series has
+// a single run).
+void AppendSegments(const ChartInput& input, const ChartLayout& layout, std::string& svg) {
+    const auto end = std::min<size_t>(input.segments.size(), static_cast<size_t>(layout.barCount));
+    std::string points;
+    for (size_t i = 0; i <= end; ++i) {
+        if (i < end && IsDrawablePrice(input.segments[i])) {
+            if (!points.empty()) points += ' ';
+            points += Point(layout, static_cast<int32_t>(i), input.segments[i]);
+        } else if (!points.empty()) {
+            svg += Polyline("segments", kSegmentColour, kSegmentWidth, points);
+            points.clear();
+        }
+    }
+}
+
+void AppendNoDataNote(const ChartInput& input, const ChartLayout& layout, std::string& svg) {
+    const char* note = input.bars.empty() ? "No bars to draw" : "No prices to draw";
+    svg += "<text class=\"no-data\"" + Attr("x", N(layout.plotLeft + layout.plotWidth / 2)) +
+           Attr("y", N(layout.plotTop + layout.plotHeight / 2)) + " text-anchor=\"middle\"" +
+           Attr("font-size", N(kTitleFontSize)) + Attr("fill", kAxisTextColour) + ">" + note +
+           "</text>\n";
+}
+
+}  // namespace
+
+std::string SvgElement(const ChartInput& input, const ChartLayout& layout) {
+    std::string svg;
+    svg.reserve(4096 + input.bars.size() * 120);
+    const std::string width = N(layout.width), height = N(layout.height);
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\"" + Attr("width", width) +
+           Attr("height", height) + Attr("viewBox", "0 0 " + width + " " + height) +
+           Attr("font-family", kFontFamily) + ">\n";
+    svg += "<title>" + XmlEscape(input.title) + "</title>\n";
+    svg += "<rect class=\"background\"" + Attr("width", width) + Attr("height", height) +
+           Attr("fill", kBackgroundColour) + "/>\n";
+    AppendHeading(input, layout, svg);
+    AppendLegend(layout, svg);
+    svg += "<rect class=\"plot-area\"" + Attr("x", N(layout.plotLeft)) +
+           Attr("y", N(layout.plotTop)) + Attr("width", N(layout.plotWidth)) +
+           Attr("height", N(layout.plotHeight)) + Attr("fill", kPlotColour) +
+           Attr("stroke", kFrameColour) + "/>\n";
+    AppendPriceAxis(layout, svg);
+    AppendDateAxis(input, layout, svg);
+    if (layout.hasPrices) {
+        AppendCandles(input, layout, svg);
+        AppendStrokes(input, layout, svg);
+        AppendSegments(input, layout, svg);
+    }
+    if (DrawableCount(input) == 0) AppendNoDataNote(input, layout, svg);
+    svg += "</svg>";
+    return svg;
+}
+
+std::string RenderChartSvg(const ChartInput& input) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + SvgElement(input, LayoutChart(input)) +
+           "\n";
+}
