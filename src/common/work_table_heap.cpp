@@ -1,13 +1,76 @@
 #include <cstdlib>
+#include <cstring>
 
 #include "common/work_table.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Every table starts kHeaderBytes behind a header that tells the release how
+// the table was taken.
+struct TableHeader {
+    void* base;     // what to give back: the malloc block or the mapping
+    size_t mapped;  // length of the mapping, 0 for a malloc block
+};
+constexpr size_t kHeaderBytes = 64;
+static_assert(sizeof(TableHeader) <= kHeaderBytes, "the header fits in front of the table");
+
+void* BehindHeader(void* base, size_t mapped, char* table) {
+    const TableHeader header{base, mapped};
+    std::memcpy(table - kHeaderBytes, &header, sizeof header);
+    return table;
+}
+
+#if defined(__linux__)
+// A large table is mapped on its own, aligned to 2 MiB and marked for huge
+// pages: a fresh 4 KiB page costs a fault and a clearing each, and a call
+// over ten million bars would otherwise take tens of thousands of faults.
+// Huge pages cut that by a factor of 512; where the system gives none the
+// mapping behaves as a plain one. Fresh pages come zeroed.
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kMapFrom = size_t{4} << 20;
+
+void* MapTable(size_t bytes) {
+    if (bytes > SIZE_MAX - kHugePage - kHeaderBytes) return nullptr;
+    const size_t length = bytes + kHugePage + kHeaderBytes;
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return nullptr;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(base) + kHeaderBytes;
+    char* table = reinterpret_cast<char*>((first + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1));
+    madvise(table, bytes, MADV_HUGEPAGE);
+    return BehindHeader(base, length, table);
+}
+#endif
+
+}  // namespace
 
 void* AllocateWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept {
     size_t bytes = 0;
     if (count < 1 || !WorkTableBytes(static_cast<size_t>(count), recordSize, &bytes)) return nullptr;
+#if defined(__linux__)
+    if (bytes >= kMapFrom) return MapTable(bytes);
+#endif
+    if (bytes > SIZE_MAX - kHeaderBytes) return nullptr;
     // calloc hands out fresh pages from the system already zeroed, so the
     // clearing costs nothing for large tables.
-    return cleared ? std::calloc(static_cast<size_t>(count), recordSize) : std::malloc(bytes);
+    void* base = cleared ? std::calloc(1, bytes + kHeaderBytes) : std::malloc(bytes + kHeaderBytes);
+    if (base == nullptr) return nullptr;
+    return BehindHeader(base, 0, static_cast<char*>(base) + kHeaderBytes);
 }
 
-void FreeWorkTable(void* table) noexcept { std::free(table); }
+void FreeWorkTable(void* table) noexcept {
+    if (table == nullptr) return;
+    TableHeader header;
+    std::memcpy(&header, static_cast<char*>(table) - kHeaderBytes, sizeof header);
+#if defined(__linux__)
+    if (header.mapped != 0) {
+        munmap(header.base, header.mapped);
+        return;
+    }
+#endif
+    std::free(header.base);
+}
