@@ -38,3 +38,4 @@ double PriceY(const ChartLayout& layout, double price);
 constexpr double kTitleFontSize = 16.0;
 constexpr double kTextFontSize = 11.0;
 constexpr double kDateLabelGap = 14.0;
+constexpr double kBoldWidening = 1.1;  // bold text is about this much wider

@@ -141,3 +141,18 @@ double EstimateTextWidth(std::string_view text, double fontSize) {
     }
     return ems * fontSize;
 }
+
+std::string ShortenToWidth(std::string_view text, double maxWidth, double fontSize) {
+    const std::string clean = CleanText(text);
+    if (EstimateTextWidth(clean, fontSize) <= maxWidth) return clean;
+    const char kEllipsis[] = "\xE2\x80\xA6";
+    const double room = maxWidth - EstimateTextWidth(kEllipsis, fontSize);
+    size_t end = 0;  // a character boundary: clean text is valid UTF-8
+    for (size_t next = 0; next < clean.size(); end = next) {
+        do {
+            ++next;
+        } while (next < clean.size() && (static_cast<unsigned char>(clean[next]) & 0xC0u) == 0x80u);
+        if (EstimateTextWidth(std::string_view(clean).substr(0, next), fontSize) > room) break;
+    }
+    return clean.substr(0, end) + kEllipsis;
+}

@@ -16,6 +16,10 @@ std::string XmlEscape(std::string_view text);
 // script element: < > & and the line separators U+2028/U+2029 are escaped.
 std::string ScriptString(std::string_view text);
 
+// The text, or as much of its beginning as fits with an ellipsis after it,
+// such that EstimateTextWidth stays within maxWidth.
+std::string ShortenToWidth(std::string_view text, double maxWidth, double fontSize);
+
 // Width of the text in pixels at the given font size, estimated generously
 // (every character as wide as a digit of a wide sans-serif face).
 double EstimateTextWidth(std::string_view text, double fontSize);

@@ -21,6 +21,29 @@ size_t DrawableCount(const ChartInput& input) {
     return static_cast<size_t>(std::count_if(input.bars.begin(), input.bars.end(), IsDrawableBar));
 }
 
+// Swatches and names right-aligned above the plot.
+struct LegendItem {
+    const char* name;
+    const char* colour;
+    const char* lineWidth;  // null for a candle swatch
+};
+const LegendItem kLegend[] = {{"up bar", kUpColour, nullptr},
+                              {"down bar", kDownColour, nullptr},
+                              {"strokes", kStrokeColour, kStrokeWidth},
+                              {"segments", kSegmentColour, kSegmentWidth}};
+constexpr double kSwatch = 18.0, kAfterSwatch = 5.0, kBetweenItems = 16.0;
+
+double LegendLeft(const ChartLayout& layout) {
+    double total = -kBetweenItems;
+    for (const LegendItem& item : kLegend) {
+        total +=
+            kSwatch + kAfterSwatch + EstimateTextWidth(item.name, kTextFontSize) + kBetweenItems;
+    }
+    return layout.plotLeft + layout.plotWidth - total;
+}
+
+// The title on the first line, the number of bars and their dates on the
+// second, left of the legend; both shortened where they would not fit.
 void AppendHeading(const ChartInput& input, const ChartLayout& layout, std::string& svg) {
     std::string summary;
     const size_t n = input.bars.size();
@@ -33,46 +56,36 @@ void AppendHeading(const ChartInput& input, const ChartLayout& layout, std::stri
     svg += "<g class=\"heading\">";
     svg += "<text class=\"title\"" + Attr("x", N(layout.plotLeft)) + Attr("y", "26") +
            Attr("font-size", N(kTitleFontSize)) + " font-weight=\"bold\"" +
-           Attr("fill", kTitleColour) + ">" + XmlEscape(input.title) + "</text>";
+           Attr("fill", kTitleColour) + ">" +
+           XmlEscape(ShortenToWidth(input.title, layout.width - 2 * layout.plotLeft,
+                                    kTitleFontSize * kBoldWidening)) +
+           "</text>";
     svg += "<text class=\"summary\"" + Attr("x", N(layout.plotLeft)) + Attr("y", "46") +
            Attr("font-size", N(kTextFontSize)) + Attr("fill", kAxisTextColour) + ">" +
-           XmlEscape(summary) + "</text>";
+           XmlEscape(ShortenToWidth(summary, LegendLeft(layout) - layout.plotLeft - 16.0,
+                                    kTextFontSize)) +
+           "</text>";
     svg += "</g>\n";
 }
 
-// Swatches and names right-aligned above the plot.
 void AppendLegend(const ChartLayout& layout, std::string& svg) {
-    struct Item {
-        const char* name;
-        const char* colour;
-        const char* lineWidth;  // null for a candle swatch
-    };
-    const Item items[] = {{"up bar", kUpColour, nullptr},
-                          {"down bar", kDownColour, nullptr},
-                          {"strokes", kStrokeColour, kStrokeWidth},
-                          {"segments", kSegmentColour, kSegmentWidth}};
-    constexpr double swatch = 18.0, afterSwatch = 5.0, betweenItems = 16.0;
-    double total = 0.0;
-    for (const Item& item : items) {
-        total += swatch + afterSwatch + EstimateTextWidth(item.name, kTextFontSize) + betweenItems;
-    }
-    double x = layout.plotLeft + layout.plotWidth - (total - betweenItems);
+    double x = LegendLeft(layout);
     const double y = 42.0;
     svg += "<g class=\"legend\"" + Attr("font-size", N(kTextFontSize)) +
            Attr("fill", kAxisTextColour) + ">";
-    for (const Item& item : items) {
+    for (const LegendItem& item : kLegend) {
         svg += "<g class=\"legend-item\">";
         if (item.lineWidth) {
-            svg += "<line" + Attr("x1", N(x)) + Attr("y1", N(y - 4)) + Attr("x2", N(x + swatch)) +
+            svg += "<line" + Attr("x1", N(x)) + Attr("y1", N(y - 4)) + Attr("x2", N(x + kSwatch)) +
                    Attr("y2", N(y - 4)) + Attr("stroke", item.colour) +
                    Attr("stroke-width", item.lineWidth) + "/>";
         } else {
             svg += "<rect" + Attr("x", N(x + 5)) + Attr("y", N(y - 10)) + Attr("width", "8") +
                    Attr("height", "12") + Attr("fill", item.colour) + "/>";
         }
-        x += swatch + afterSwatch;
+        x += kSwatch + kAfterSwatch;
         svg += "<text" + Attr("x", N(x)) + Attr("y", N(y)) + ">" + item.name + "</text></g>";
-        x += EstimateTextWidth(item.name, kTextFontSize) + betweenItems;
+        x += EstimateTextWidth(item.name, kTextFontSize) + kBetweenItems;
     }
     svg += "</g>\n";
 }

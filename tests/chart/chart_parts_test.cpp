@@ -52,6 +52,17 @@ TEST(CleanText, EscapesForXmlAndScript) {
               "\"a\\\"b\\\\c\\u003c/script\\u003e\\u0026\\u2028\\u2029" + kFffd + "\"");
 }
 
+TEST(CleanText, ShortensToAWidthAtCharacterBoundaries) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    EXPECT_EQ(ShortenToWidth("GOOG", 100.0, 10.0), "GOOG");
+    // 0.64 em a narrow character, 1 em a CJK one and the ellipsis itself.
+    EXPECT_EQ(ShortenToWidth("abcdefghij", 6.4 * 5 + 10.0, 10.0), "abcde" + ellipsis);
+    const std::string cjk = "\xE8\xB0\xB7\xE6\xAD\x8C\xE8\x82\xA1\xE4\xBB\xBD";  // four characters
+    EXPECT_EQ(ShortenToWidth(cjk, 35.0, 10.0), cjk.substr(0, 6) + ellipsis);
+    EXPECT_EQ(ShortenToWidth(cjk, 5.0, 10.0), ellipsis);
+    EXPECT_EQ(ShortenToWidth("a\x01\xFF", 100.0, 10.0), "a \xEF\xBF\xBD");
+}
+
 TEST(FormatFixed, WritesShortLocaleFreeNumbersAndNeverNaN) {
     EXPECT_EQ(FormatFixed(12.5, 2), "12.5");
     EXPECT_EQ(FormatFixed(100.0, 2), "100");

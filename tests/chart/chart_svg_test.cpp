@@ -187,6 +187,16 @@ TEST_F(TenBarChart, LegendNamesEachLineAndCandleInItsColour) {
     EXPECT_EQ(colours.size(), 4u);
 }
 
+TEST(ChartText, LongTitleIsShortenedOnThePictureOnly) {
+    ChartInput input = TenBarFixture();
+    input.title = std::string(400, 'W');
+    const XmlDocument document = ParseOrFail(RenderChartSvg(input));
+    EXPECT_EQ(FindByName(document.root, "title").at(0)->text, input.title);
+    const std::string shown = FindByName(document.root, "text", "title").at(0)->text;
+    EXPECT_LT(shown.size(), 200u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+}
+
 // Text from the input is escaped; invalid UTF-8 and control characters, which
 // XML cannot hold even escaped, are replaced.
 TEST(ChartText, HostileTitleAndLabelsStayWellFormed) {
