@@ -19,12 +19,18 @@ constexpr int kMaxEntries = 1024;
 
 #if defined(_WIN32)
 void* OpenLibrary(const std::string& path, std::string* error) {
-    HMODULE module = LoadLibraryA(path.c_str());
+    // A bare file name would make LoadLibrary search the system folders.
+    const bool hasFolder = path.find_first_of("/\\:") != std::string::npos;
+    const std::string explicitPath = hasFolder ? path : ".\\" + path;
+    HMODULE module = LoadLibraryA(explicitPath.c_str());
     if (module == nullptr) {
-        DWORD code = GetLastError();
+        const DWORD code = GetLastError();
+        // Error 126 also means that the file is there but a DLL it imports is not.
+        const bool exists = GetFileAttributesA(explicitPath.c_str()) != INVALID_FILE_ATTRIBUTES;
         *error = "cannot load " + path + ": " +
-                 (code == ERROR_MOD_NOT_FOUND || code == ERROR_FILE_NOT_FOUND
-                      ? std::string("file not found")
+                 (!exists ? std::string("file not found")
+                  : code == ERROR_MOD_NOT_FOUND
+                      ? "a DLL that it imports is missing (Windows error 126)"
                       : "not a loadable library (Windows error " + std::to_string(code) + ")");
     }
     return module;

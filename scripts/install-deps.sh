@@ -7,11 +7,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  g++-mingw-w64-i686 wine
   chromium fonts-dejavu-core libexpat1-dev
   python3 python3-numpy python3-pandas python3-pytest python3-matplotlib
   python3-venv python3-setuptools python3-wheel
 )
-foreign_i386=()
+foreign_i386=(wine32:i386)
 
 missing=()
 for p in "${packages[@]}" "${foreign_i386[@]}"; do

@@ -1,0 +1,32 @@
+# cmake -DCPACK=... -DCONFIG=CPackConfig.cmake -DWORK_DIR=... -DNAME=<zip name>
+#       -DDLL=<built strokeseg.dll> -P check_release_zip.cmake
+# Packs the release zip into WORK_DIR and checks that it holds exactly
+# NAME/INSTALL.txt, NAME/LICENSE and NAME/strokeseg.dll, the last identical
+# to the DLL that the build produced.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${WORK_DIR}
+                RESULT_VARIABLE packed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT packed EQUAL 0)
+  message(FATAL_ERROR "cpack failed:\n${output}")
+endif()
+set(zip ${WORK_DIR}/${NAME}.zip)
+if(NOT EXISTS ${zip})
+  file(GLOB made ${WORK_DIR}/*.zip)
+  message(FATAL_ERROR "no ${NAME}.zip; cpack made: ${made}")
+endif()
+
+file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
+file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${WORK_DIR}/unpacked)
+file(GLOB_RECURSE contents RELATIVE ${WORK_DIR}/unpacked ${WORK_DIR}/unpacked/*)
+list(SORT contents)
+set(expected ${NAME}/INSTALL.txt ${NAME}/LICENSE ${NAME}/strokeseg.dll)
+if(NOT contents STREQUAL expected)
+  message(FATAL_ERROR "${NAME}.zip holds '${contents}', expected '${expected}'")
+endif()
+file(SHA256 ${WORK_DIR}/unpacked/${NAME}/strokeseg.dll packed_hash)
+file(SHA256 ${DLL} built_hash)
+if(NOT packed_hash STREQUAL built_hash)
+  message(FATAL_ERROR "the DLL in ${NAME}.zip is not the one the build made (${DLL})")
+endif()
+message(STATUS "${NAME}.zip: ${contents}")

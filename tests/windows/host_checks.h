@@ -1,0 +1,31 @@
+// The check groups of the Windows test host, each run as its own CTest test.
+#pragma once
+
+#include "host_check.h"
+
+// RegisterTdxFunc fills an empty slot with the table, keeps any other value
+// and touches nothing beside the slot.
+void CheckSlotSemantics(const HostSetup& setup, CheckLog* log);
+
+// The 18 bytes of the table: 1 and function 1, 2 and function 2, six zeros;
+// the addresses point into the DLL's code, the table lies in read-only data.
+void CheckTableBytes(const HostSetup& setup, CheckLog* log);
+
+// Every call through funcAddress and RegisterTdxFunc leaves the stack pointer
+// and the callee-saved registers as they were: the caller pops (cdecl).
+void CheckCallerPopsArguments(const HostSetup& setup, CheckLog* log);
+
+// The whole case table of both functions, bit for bit.
+void CheckCaseTable(const HostSetup& setup, CheckLog* log);
+
+// Both functions on every sample price history give the same bits as the
+// native build gave during the same test run.
+void CheckSamplePricesMatchNative(const HostSetup& setup, CheckLog* log);
+
+// Several Windows threads calling both functions at once get the results of
+// a single thread.
+void CheckConcurrentCalls(const HostSetup& setup, CheckLog* log);
+
+// After FreeLibrary the DLL is gone; loaded again it hands out a working
+// table.
+void CheckFreeAndReload(const HostSetup& setup, CheckLog* log);
