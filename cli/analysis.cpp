@@ -1,0 +1,37 @@
+#include "analysis.h"
+
+#include <cstdint>
+#include <limits>
+
+bool Analyse(const AnalysisLibrary& library, const PriceHistory& history, ThirdSeries third,
+             Analysis* analysis, std::string* error) {
+    const size_t bars = BarCount(history);
+    if (bars > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        *error = std::to_string(bars) + " bars are more than the calling frame can pass";
+        return false;
+    }
+    if (third == ThirdSeries::Close && !HasClose(history)) {
+        *error = "the third series is close, but there is no close column";
+        return false;
+    }
+    std::vector<float> zeros;
+    const float* thirdSeries = history.close.data();
+    if (third == ThirdSeries::Open) thirdSeries = history.open.data();
+    if (third == ThirdSeries::Zero) {
+        zeros.assign(bars, 0.0f);
+        thirdSeries = zeros.data();
+    }
+
+    const auto dataLen = static_cast<int32_t>(bars);
+    analysis->strokes.assign(bars, 0.0f);
+    analysis->segments.assign(bars, 0.0f);
+    library.strokes(dataLen, analysis->strokes.data(), history.high.data(), history.low.data(),
+                    thirdSeries);
+    // Function 2 reads only its first input; the other two are passed as a
+    // host would, as valid series.
+    library.segments(dataLen, analysis->segments.data(), analysis->strokes.data(),
+                     history.low.data(), thirdSeries);
+    analysis->strokeEndpoints = StrokeEndpoints(history, analysis->strokes);
+    analysis->segmentExtremes = SegmentExtremes(analysis->strokeEndpoints, analysis->segments);
+    return true;
+}

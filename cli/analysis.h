@@ -1,0 +1,24 @@
+// One analysis of a price history: function 1 on high, low and the third
+// series, function 2 on its output, both through the library's table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis_library.h"
+#include "extremes.h"
+#include "price_history.h"
+
+enum class ThirdSeries { Close, Open, Zero };
+
+struct Analysis {
+    std::vector<float> strokes;   // out of function 1
+    std::vector<float> segments;  // out of function 2
+    std::vector<Extreme> strokeEndpoints;
+    std::vector<Extreme> segmentExtremes;
+};
+
+// False with a message when the history does not fit the calling frame or
+// lacks the third series asked for.
+bool Analyse(const AnalysisLibrary& library, const PriceHistory& history, ThirdSeries third,
+             Analysis* analysis, std::string* error);

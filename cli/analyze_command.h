@@ -1,0 +1,21 @@
+// strokeseg analyze FILE: one price history in; the stroke and segment
+// columns out as CSV or JSON, and a chart.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct AnalyzeOptions {
+    std::string input;
+    std::string output;  // "" or "-": standard output
+    bool json = false;
+    std::string chart;  // "" for none
+    std::string third = "close";
+    bool thirdAsked = false;
+    std::string format;  // "" by the extension
+    int32_t priceScale = 100;
+    std::string library;  // "" for the default
+};
+
+// The exit code: 0 on success, 1 on any failure (with its message on stderr).
+int RunAnalyze(const AnalyzeOptions& options);

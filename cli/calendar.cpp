@@ -1,0 +1,120 @@
+#include "calendar.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Reads between minDigits and maxDigits decimal digits from the front of text.
+bool TakeNumber(std::string_view* text, size_t minDigits, size_t maxDigits, int* value) {
+    size_t n = 0;
+    int v = 0;
+    while (n < text->size() && n < maxDigits &&
+           std::isdigit(static_cast<unsigned char>((*text)[n]))) {
+        v = v * 10 + ((*text)[n] - '0');
+        ++n;
+    }
+    if (n < minDigits) return false;
+    // More digits than allowed in a row: the field is too long.
+    if (n < text->size() && std::isdigit(static_cast<unsigned char>((*text)[n]))) return false;
+    *value = v;
+    text->remove_prefix(n);
+    return true;
+}
+
+bool TakeChar(std::string_view* text, char c) {
+    if (text->empty() || text->front() != c) return false;
+    text->remove_prefix(1);
+    return true;
+}
+
+int MonthFromName(std::string_view name) {
+    static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                          "jul", "aug", "sep", "oct", "nov", "dec"};
+    if (name.size() != 3) return 0;
+    for (int m = 0; m < 12; ++m) {
+        bool same = true;
+        for (size_t i = 0; i < 3; ++i) {
+            same = same && std::tolower(static_cast<unsigned char>(name[i])) == kMonths[m][i];
+        }
+        if (same) return m + 1;
+    }
+    return 0;
+}
+
+bool Finish(int year, int month, int day, int32_t* yyyymmdd) {
+    if (year < 1000 || year > 9999 || !IsCalendarDate(year, month, day)) return false;
+    *yyyymmdd = PackDate(year, month, day);
+    return true;
+}
+
+}  // namespace
+
+bool IsCalendarDate(int year, int month, int day) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1) return false;
+    const int last = kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+    return day <= last;
+}
+
+bool IsPackedDate(uint32_t yyyymmdd) {
+    const auto year = static_cast<int>(yyyymmdd / 10000);
+    const auto month = static_cast<int>(yyyymmdd / 100 % 100);
+    const auto day = static_cast<int>(yyyymmdd % 100);
+    return year >= 1000 && year <= 9999 && IsCalendarDate(year, month, day);
+}
+
+bool ParseDateText(std::string_view text, int32_t* yyyymmdd) {
+    int year = 0, month = 0, day = 0;
+    std::string_view rest = text;
+    if (rest.size() == 8 && TakeNumber(&rest, 8, 8, &year)) {
+        return Finish(year / 10000, year / 100 % 100, year % 100, yyyymmdd);
+    }
+    rest = text;
+    if (TakeNumber(&rest, 4, 4, &year)) {
+        const char separator = rest.empty() ? '\0' : rest.front();
+        if (separator != '-' && separator != '/') return false;
+        rest.remove_prefix(1);
+        if (!TakeNumber(&rest, 1, 2, &month) || !TakeChar(&rest, separator) ||
+            !TakeNumber(&rest, 1, 2, &day) || !rest.empty()) {
+            return false;
+        }
+        return Finish(year, month, day, yyyymmdd);
+    }
+    rest = text;
+    if (!TakeNumber(&rest, 1, 2, &day) || !TakeChar(&rest, '-') || rest.size() < 4) return false;
+    month = MonthFromName(rest.substr(0, 3));
+    rest.remove_prefix(3);
+    if (month == 0 || !TakeChar(&rest, '-')) return false;
+    const size_t yearDigits = rest.size();
+    if ((yearDigits != 2 && yearDigits != 4) || !TakeNumber(&rest, yearDigits, yearDigits, &year)) {
+        return false;
+    }
+    if (yearDigits == 2) year += year >= 69 ? 1900 : 2000;
+    return Finish(year, month, day, yyyymmdd);
+}
+
+bool ParseTimeText(std::string_view text, int16_t* minutes) {
+    int hour = 0, minute = 0;
+    if (!TakeNumber(&text, 1, 2, &hour) || !TakeChar(&text, ':') ||
+        !TakeNumber(&text, 2, 2, &minute) || !text.empty() || hour > 23 || minute > 59) {
+        return false;
+    }
+    *minutes = static_cast<int16_t>(hour * 60 + minute);
+    return true;
+}
+
+std::string FormatDate(int32_t yyyymmdd) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", yyyymmdd / 10000, yyyymmdd / 100 % 100,
+                  yyyymmdd % 100);
+    return text;
+}
+
+std::string FormatTime(int16_t minutes) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
+    return text;
+}

@@ -1,0 +1,91 @@
+// strokeseg: the stroke and segment analysis of the plug-in, run on price
+// files outside the terminal.
+//
+//   strokeseg analyze FILE [-o OUT] [--json] [--chart FILE.svg|.html] ...
+//   strokeseg scan DIR... [-o summary.csv] [--jobs N] ...
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "analyze_command.h"
+#include "price_text.h"
+#include "scan_command.h"
+
+namespace {
+
+const CLI::Validator kPowerOfTen(
+    [](std::string& text) {
+        long long value = 0;
+        try {
+            value = std::stoll(text);
+        } catch (...) {
+            return std::string("must be a whole number");
+        }
+        return IsPowerOfTen(value) ? std::string()
+                                   : std::string("must be a power of ten from 1 to 1000000000");
+    },
+    "POWER OF TEN");
+
+void AddCommonOptions(CLI::App* command, std::string* third, int32_t* priceScale,
+                      std::string* library, CLI::Option** thirdOption) {
+    *thirdOption = command
+                       ->add_option("--third", *third,
+                                    "third series of function 1, written at the first and "
+                                    "the last bar: close (default), open or zero")
+                       ->check(CLI::IsMember({"close", "open", "zero"}));
+    command
+        ->add_option("--price-scale", *priceScale,
+                     "integer prices of .day files are hundredths at 100 (default); some fund "
+                     "and bond files need 1000")
+        ->check(kPowerOfTen);
+    command->add_option("--library", *library,
+                        "plug-in library to analyse with (default: the one next to this program)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"strokeseg: strokes and segments of price histories, computed by the plug-in"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", "strokeseg 0.1.0");
+
+    AnalyzeOptions analyze;
+    CLI::Option* analyzeThird = nullptr;
+    CLI::App* analyzeCommand = app.add_subcommand(
+        "analyze",
+        "analyse one price file: CSV (default) or JSON with the stroke and segment "
+        "columns, and a chart");
+    analyzeCommand->add_option("file", analyze.input, "price file: .csv, .day, .lc1 or .lc5")
+        ->required();
+    analyzeCommand->add_option("-o,--output", analyze.output, "result file; - or none: stdout");
+    analyzeCommand->add_flag("--json", analyze.json,
+                             "write JSON with the rows and the lists of stroke endpoints and "
+                             "segment extremes");
+    analyzeCommand->add_option("--chart", analyze.chart, "write a chart: FILE.svg or FILE.html");
+    analyzeCommand
+        ->add_option("--format", analyze.format,
+                     "read the file as csv, day, lc1 or lc5 whatever its extension")
+        ->check(CLI::IsMember({"csv", "day", "lc1", "lc5"}));
+    AddCommonOptions(analyzeCommand, &analyze.third, &analyze.priceScale, &analyze.library,
+                     &analyzeThird);
+
+    ScanOptions scan;
+    CLI::Option* scanThird = nullptr;
+    CLI::App* scanCommand = app.add_subcommand(
+        "scan",
+        "analyse every .csv, .day, .lc1 and .lc5 file below the folders and write a "
+        "summary CSV");
+    scanCommand->add_option("folders", scan.folders, "folders to search")->required();
+    scanCommand->add_option("-o,--output", scan.output, "summary file; - or none: stdout");
+    scanCommand->add_option("--jobs", scan.jobs, "files analysed at once (default: all cores)")
+        ->check(CLI::Range(1u, 1024u));
+    AddCommonOptions(scanCommand, &scan.third, &scan.priceScale, &scan.library, &scanThird);
+
+    CLI11_PARSE(app, argc, argv);
+
+    if (analyzeCommand->parsed()) {
+        analyze.thirdAsked = analyzeThird->count() > 0;
+        return RunAnalyze(analyze);
+    }
+    scan.thirdAsked = scanThird->count() > 0;
+    return RunScan(scan);
+}

@@ -1,0 +1,33 @@
+// Results reach their file whole or not at all: each is written to a
+// temporary file in the destination's folder and renamed into place only
+// when every output of the run has been written.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct PendingFile {
+    std::string path;       // where the file goes
+    std::string temporary;  // written, not yet renamed; empty when none
+};
+
+// Writes content to a new temporary file beside path.
+bool WritePending(const std::string& path, std::string_view content, PendingFile* pending,
+                  std::string* error);
+
+// Renames the temporary file onto path (replacing a file that is there).
+bool CommitPending(PendingFile* pending, std::string* error);
+
+// Removes the temporary file, if any.
+void DiscardPending(PendingFile* pending);
+
+// True for the output names that mean standard output: "" and "-".
+inline bool IsStandardOutput(const std::string& path) { return path.empty() || path == "-"; }
+
+bool WriteStandardOutput(std::string_view content, std::string* error);
+
+// The whole of a file; false with "path: reason".
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error);
+
+// True when both names lead to one existing file.
+bool SameFile(const std::string& a, const std::string& b);

@@ -1,0 +1,45 @@
+#include "price_file.h"
+
+#include "output_file.h"
+
+PriceRead LoadPriceFile(const std::string& path, const std::string& formatWord,
+                        int32_t priceScale) {
+    PriceRead read;
+    PriceFormat format = PriceFormat::Csv;
+    if (formatWord.empty() ? !PriceFormatFromName(path, &format)
+                           : !PriceFormatFromWord(formatWord, &format)) {
+        read.error =
+            path + ": " +
+            (formatWord.empty() ? "cannot tell the format from the extension (use --format)"
+                                : "unknown format " + formatWord);
+        return read;
+    }
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes, &read.error)) return read;
+    return ReadPrices(format, bytes, path, priceScale);
+}
+
+bool ChooseThirdSeries(const std::string& word, bool asked, const PriceRead& read,
+                       const std::string& fileName, ThirdSeries* third, std::string* note,
+                       std::string* error) {
+    note->clear();
+    if (word == "open") {
+        *third = ThirdSeries::Open;
+    } else if (word == "zero") {
+        *third = ThirdSeries::Zero;
+    } else if (word == "close") {
+        *third = ThirdSeries::Close;
+    } else {
+        *error = "unknown third series " + word + " (close, open or zero)";
+        return false;
+    }
+    if (*third == ThirdSeries::Close && !HasClose(read.history)) {
+        if (asked) {
+            *error = fileName + ": --third close, but the file has no close column";
+            return false;
+        }
+        *third = ThirdSeries::Zero;
+        *note = fileName + ": note: no close column; the third series is zero";
+    }
+    return true;
+}

@@ -1,0 +1,18 @@
+// Reading one price file from disk: the bytes, the format (from --format or
+// the extension) and the reader.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "analysis.h"
+#include "price_readers.h"
+
+// formatWord "" picks the format by the extension.
+PriceRead LoadPriceFile(const std::string& path, const std::string& formatWord, int32_t priceScale);
+
+// The third series to use: the one asked for, except that without a close
+// column a default request for close falls back to zero with a note.
+bool ChooseThirdSeries(const std::string& word, bool asked, const PriceRead& read,
+                       const std::string& fileName, ThirdSeries* third, std::string* note,
+                       std::string* error);

@@ -1,0 +1,22 @@
+// Prices from text and from the integers of binary records, both to the
+// nearest 32-bit float without a detour through double.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class NumberStatus { Ok, NotANumber, OutOfRange, NotFinite };
+
+// The whole of text as a decimal number, rounded once to the nearest float.
+NumberStatus ParsePrice(std::string_view text, float* value);
+
+// True for 1, 10, 100, ... 1000000000.
+bool IsPowerOfTen(int64_t scale);
+
+// value / scale rounded once to the nearest float; scale a power of ten.
+float ScaledPrice(int32_t value, int32_t scale);
+
+// Text of a cell or a name for a message: at most 40 characters, anything
+// that is not printable ASCII shown as \xNN.
+std::string Printable(std::string_view text);

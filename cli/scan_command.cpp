@@ -1,0 +1,140 @@
+#include "scan_command.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "analysis.h"
+#include "output_file.h"
+#include "price_file.h"
+#include "progress_bar.h"
+#include "scan_summary.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every regular file with a price file's extension below the folders, sorted;
+// folders that cannot be listed are reported and counted as failures.
+std::vector<std::string> FindPriceFiles(const std::vector<std::string>& folders, int* failures) {
+    std::vector<std::string> files;
+    for (const std::string& folder : folders) {
+        std::error_code code;
+        if (!fs::is_directory(folder, code)) {
+            std::fprintf(stderr, "strokeseg: %s: not a folder\n", folder.c_str());
+            ++*failures;
+            continue;
+        }
+        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                            code);
+        for (; !code && it != fs::recursive_directory_iterator(); it.increment(code)) {
+            PriceFormat format;
+            std::error_code typeCode;
+            if (it->is_regular_file(typeCode) &&
+                PriceFormatFromName(it->path().string(), &format)) {
+                files.push_back(it->path().string());
+            }
+        }
+        if (code) {
+            std::fprintf(stderr, "strokeseg: %s: cannot list: %s\n", folder.c_str(),
+                         code.message().c_str());
+            ++*failures;
+        }
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
+
+struct ScanWork {
+    const ScanOptions& options;
+    const AnalysisLibrary& library;
+    const std::vector<std::string>& files;
+    std::vector<std::string> rows;  // one per file, empty for a failed one
+    std::atomic<size_t> next{0};
+    std::atomic<int> failed{0};
+    ProgressBar* progress;
+
+    void AnalyseFile(size_t index) {
+        const std::string& path = files[index];
+        const PriceRead read = LoadPriceFile(path, "", options.priceScale);
+        for (const std::string& message : read.messages) progress->Print(message);
+        std::string error;
+        ThirdSeries third = ThirdSeries::Close;
+        std::string note;
+        Analysis analysis;
+        bool ok = ReadOk(read);
+        if (!ok) error = read.error;
+        ok = ok && ChooseThirdSeries(options.third, options.thirdAsked, read, path, &third, &note,
+                                     &error);
+        if (!note.empty()) progress->Print(note);
+        if (ok && !Analyse(library, read.history, third, &analysis, &error)) {
+            error = path + ": " + error;
+            ok = false;
+        }
+        if (ok) {
+            rows[index] = ScanSummaryRow(path, read.history, analysis);
+        } else {
+            ++failed;
+            progress->Print("strokeseg: " + error + " (skipped)");
+        }
+    }
+
+    void Work() {
+        for (size_t i = next++; i < files.size(); i = next++) {
+            AnalyseFile(i);
+            progress->Advance();
+        }
+    }
+};
+
+}  // namespace
+
+int RunScan(const ScanOptions& options) {
+    int failures = 0;
+    const std::vector<std::string> files = FindPriceFiles(options.folders, &failures);
+
+    std::string error;
+    AnalysisLibrary library;
+    if (!OpenAnalysisLibrary(options.library, &library, &error)) {
+        std::fprintf(stderr, "strokeseg: %s\n", error.c_str());
+        return 1;
+    }
+
+    unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
+    jobs = std::max(
+        1u, std::min<unsigned>(jobs, static_cast<unsigned>(std::max<size_t>(files.size(), 1))));
+    ProgressBar progress(files.size(), ProgressBar::StderrIsTerminal() && !files.empty());
+    ScanWork work{options, library, files,    std::vector<std::string>(files.size()),
+                  {},      {},      &progress};
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back([&work] { work.Work(); });
+    work.Work();
+    for (std::thread& thread : threads) thread.join();
+    progress.Finish();
+    CloseAnalysisLibrary(&library);
+
+    std::string summary = ScanSummaryHeader();
+    for (const std::string& row : work.rows) summary += row;
+    failures += work.failed;
+
+    bool written = false;
+    if (IsStandardOutput(options.output)) {
+        written = WriteStandardOutput(summary, &error);
+    } else {
+        PendingFile pending;
+        written = WritePending(options.output, summary, &pending, &error) &&
+                  CommitPending(&pending, &error);
+    }
+    if (!written) {
+        std::fprintf(stderr, "strokeseg: %s\n", error.c_str());
+        return 1;
+    }
+    const size_t analysed = files.size() - static_cast<size_t>(work.failed);
+    const std::string tally = std::to_string(analysed) + " of " + std::to_string(files.size()) +
+                              " files analysed" + (failures > 0 ? ", some failed" : "");
+    std::fprintf(stderr, "strokeseg: %s\n", tally.c_str());
+    return failures > 0 ? 1 : 0;
+}

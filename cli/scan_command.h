@@ -1,0 +1,20 @@
+// strokeseg scan DIR...: every price file below the folders, analysed in
+// parallel, summed up in one CSV row per file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScanOptions {
+    std::vector<std::string> folders;
+    std::string output;  // "" or "-": standard output
+    unsigned jobs = 0;   // 0: one per core
+    std::string third = "close";
+    bool thirdAsked = false;
+    int32_t priceScale = 100;
+    std::string library;
+};
+
+// The exit code: 0 when every file was analysed, 1 when any failed.
+int RunScan(const ScanOptions& options);

@@ -1,0 +1,348 @@
+// strokeseg analyze, run as a process on files written from known values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "calendar.h"
+#include "price_fixtures.h"
+#include "support/price_file.h"
+#include "support/series_match.h"
+#include "tool_output.h"
+#include "tool_process.h"
+
+namespace {
+
+struct FixtureFile {
+    const char* name;
+    bool intraday;
+    std::string (*bytes)(const std::vector<FixtureBar>&);
+};
+
+std::string DailyCsv(const std::vector<FixtureBar>& bars) { return CsvText(bars); }
+std::string IntradayCsv(const std::vector<FixtureBar>& bars) { return CsvText(bars, true); }
+
+const FixtureFile kFixtureFiles[] = {
+    {"prices.csv", false, DailyCsv},
+    {"minutes.csv", true, IntradayCsv},
+    {"SH600000.day", false, DayBytes},
+    {"SH600000.lc5", true, MinuteBytes},
+};
+
+std::vector<float> Prices(const std::vector<FixtureBar>& bars, int32_t FixtureBar::*field) {
+    std::vector<float> prices;
+    for (const FixtureBar& b : bars) prices.push_back(Hundredths(b.*field));
+    return prices;
+}
+
+TEST(Analyze, WritesEveryFieldOfEachFormatAndTheLibrarysColumns) {
+    for (const FixtureFile& file : kFixtureFiles) {
+        SCOPED_TRACE(file.name);
+        ScratchFolder folder;
+        const std::vector<FixtureBar> bars = SwingBars(300, file.intraday);
+        const std::string input = folder.Write(file.name, file.bytes(bars));
+        const ToolRun run = RunTool({"analyze", input, "-o", folder.File("out.csv")});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "");
+
+        const CsvRows rows = SplitCsv(ReadFile(folder.File("out.csv")));
+        ASSERT_EQ(rows.size(), bars.size() + 1);
+        const std::vector<std::string> header =
+            file.intraday ? std::vector<std::string>{"date", "time",  "open",   "high",
+                                                     "low",  "close", "stroke", "segment"}
+                          : std::vector<std::string>{"date",  "open",   "high",   "low",
+                                                     "close", "stroke", "segment"};
+        EXPECT_EQ(rows[0], header);
+        for (size_t i = 0; i < bars.size(); ++i) {
+            ASSERT_EQ(rows[i + 1].size(), header.size()) << "row " << i;
+            EXPECT_EQ(rows[i + 1][0], FormatDate(bars[i].date)) << "row " << i;
+            if (file.intraday) {
+                EXPECT_EQ(rows[i + 1][1], FormatTime(bars[i].minute)) << "row " << i;
+            }
+        }
+        const std::vector<float> high = Prices(bars, &FixtureBar::high);
+        const std::vector<float> low = Prices(bars, &FixtureBar::low);
+        const std::vector<float> close = Prices(bars, &FixtureBar::close);
+        EXPECT_TRUE(SeriesEqual(ColumnFloats(rows, "open"), Prices(bars, &FixtureBar::open)));
+        EXPECT_TRUE(SeriesEqual(ColumnFloats(rows, "high"), high));
+        EXPECT_TRUE(SeriesEqual(ColumnFloats(rows, "low"), low));
+        EXPECT_TRUE(SeriesEqual(ColumnFloats(rows, "close"), close));
+
+        const CoreResult core = AnalyseWithCore(high, low, close);
+        EXPECT_TRUE(SeriesEqual(ColumnFloats(rows, "stroke"), core.strokes));
+        EXPECT_TRUE(SeriesEqual(ColumnFloats(rows, "segment"), core.segments));
+        EXPECT_GT(std::count_if(core.segments.begin(), core.segments.end(),
+                                [](float v) { return v > 0; }),
+                  50)
+            << "the fixture should give segments";
+    }
+}
+
+TEST(Analyze, SampleHistoriesGiveTheColumnsOfTheLibraryCalledDirectly) {
+    const std::vector<std::string> files = SamplePriceFiles();
+    ASSERT_FALSE(files.empty());
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        const ToolRun run = RunTool({"analyze", path});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const PriceSeries prices = ReadSamplePrices(path);
+        const CoreResult core = AnalyseWithCore(prices.high, prices.low, prices.close);
+        const CsvRows rows = SplitCsv(run.out);
+        EXPECT_TRUE(SeriesEqual(ColumnFloats(rows, "stroke"), core.strokes));
+        EXPECT_TRUE(SeriesEqual(ColumnFloats(rows, "segment"), core.segments));
+    }
+}
+
+TEST(Analyze, JsonHoldsTheRowsAndTheListsOfEndpointsAndExtremes) {
+    ScratchFolder folder;
+    const std::vector<FixtureBar> bars = SwingBars(300, true);
+    const std::string input = folder.Write("m.lc5", MinuteBytes(bars));
+    const ToolRun csvRun = RunTool({"analyze", input});
+    const ToolRun run = RunTool({"analyze", input, "--json", "-o", folder.File("out.json")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(csvRun.exitCode, 0) << csvRun.err;
+    const nlohmann::json json = nlohmann::json::parse(ReadFile(folder.File("out.json")));
+    const CsvRows rows = SplitCsv(csvRun.out);
+
+    EXPECT_EQ(json["file"], input);
+    EXPECT_EQ(json["bars"], bars.size());
+    EXPECT_EQ(json["third"], "close");
+    ASSERT_EQ(json["rows"].size(), bars.size());
+    const std::vector<float> strokes = ColumnFloats(rows, "stroke");
+    const std::vector<float> segments = ColumnFloats(rows, "segment");
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const nlohmann::json& row = json["rows"][i];
+        ASSERT_EQ(row["date"], rows[i + 1][0]) << "row " << i;
+        ASSERT_EQ(row["time"], rows[i + 1][1]) << "row " << i;
+        for (const char* name : {"open", "high", "low", "close", "stroke", "segment"}) {
+            ASSERT_EQ(row[name].get<float>(), ColumnFloats(rows, name)[i]) << name << " row " << i;
+        }
+    }
+
+    // Stroke endpoints: every mark but the first and the last bar's, tops and
+    // bottoms in turn. Segment extremes: some of them, tops and bottoms in
+    // turn, from the first bar of the segment line to its last.
+    std::vector<size_t> marked;
+    for (size_t b = 1; b + 1 < strokes.size(); ++b) {
+        if (strokes[b] > 0) marked.push_back(b);
+    }
+    const nlohmann::json& endpoints = json["strokeEndpoints"];
+    ASSERT_EQ(endpoints.size(), marked.size());
+    for (size_t i = 0; i < marked.size(); ++i) {
+        const nlohmann::json& e = endpoints[i];
+        EXPECT_EQ(e["bar"], marked[i]);
+        EXPECT_EQ(e["date"], rows[marked[i] + 1][0]);
+        EXPECT_EQ(e["time"], rows[marked[i] + 1][1]);
+        EXPECT_EQ(e["value"].get<float>(), strokes[marked[i]]);
+        EXPECT_EQ(e["kind"], (i > 0 ? strokes[marked[i]] > strokes[marked[i - 1]]
+                                    : strokes[marked[i]] > strokes[marked[i + 1]])
+                                 ? "top"
+                                 : "bottom");
+    }
+    const nlohmann::json& extremes = json["segmentExtremes"];
+    ASSERT_GE(extremes.size(), 3u);
+    std::vector<size_t> lineBars;
+    for (size_t b = 0; b < segments.size(); ++b) {
+        if (segments[b] > 0) lineBars.push_back(b);
+    }
+    EXPECT_EQ(extremes.front()["bar"], lineBars.front());
+    EXPECT_EQ(extremes.back()["bar"], lineBars.back());
+    for (size_t i = 0; i < extremes.size(); ++i) {
+        const nlohmann::json& e = extremes[i];
+        const size_t b = e["bar"];
+        EXPECT_EQ(e["value"].get<float>(), segments[b]);
+        EXPECT_EQ(e["value"].get<float>(), strokes[b]);
+        if (i > 0) {
+            EXPECT_NE(e["kind"], extremes[i - 1]["kind"]);
+        }
+    }
+}
+
+TEST(Analyze, ThirdSeriesGoesToTheFirstAndTheLastBar) {
+    ScratchFolder folder;
+    const std::vector<FixtureBar> bars = SwingBars(60);
+    const std::string input = folder.Write("p.csv", CsvText(bars));
+    struct Case {
+        const char* third;
+        float first, last;
+    };
+    const Case cases[] = {
+        {"close", Hundredths(bars.front().close), Hundredths(bars.back().close)},
+        {"open", Hundredths(bars.front().open), Hundredths(bars.back().open)},
+        {"zero", 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.third);
+        const ToolRun run = RunTool({"analyze", input, "--third", c.third});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<float> strokes = ColumnFloats(SplitCsv(run.out), "stroke");
+        ASSERT_EQ(strokes.size(), bars.size());
+        EXPECT_TRUE(SameBits(strokes.front(), c.first));
+        EXPECT_TRUE(SameBits(strokes.back(), c.last));
+    }
+}
+
+TEST(Analyze, FileWithoutCloseFallsBackToZeroUnlessCloseIsAsked) {
+    ScratchFolder folder;
+    const std::string input =
+        folder.Write("hl.csv", "date,open,high,low\n2021-03-01,1,2,1\n2021-03-02,1,3,2\n");
+    const ToolRun run = RunTool({"analyze", input});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, input + ": note: no close column; the third series is zero\n");
+    EXPECT_EQ(run.out,
+              "date,open,high,low,close,stroke,segment\n2021-03-01,1,2,1,,0,0\n"
+              "2021-03-02,1,3,2,,0,0\n");
+    const ToolRun asked = RunTool({"analyze", input, "--third", "close"});
+    EXPECT_EQ(asked.exitCode, 1);
+    EXPECT_EQ(asked.err,
+              "strokeseg: " + input + ": --third close, but the file has no close column\n");
+}
+
+struct BadInput {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    bool missing;         // the file is not written
+    std::string message;  // stderr after "strokeseg: <path>"
+};
+
+// Each bad file fails with its place named, exit 1, and leaves an existing
+// result file as it was and no temporary file behind.
+TEST(Analyze, BadInputNamesThePlaceAndLeavesTheOutputAlone) {
+    const std::string day = DayBytes(SwingBars(6));
+    const std::string badDayDate = Patched(day, 2, 0, 20210332);
+    const uint32_t march32 = (2021 - 2004) * 2048 + 332;
+    const std::string badMinuteDate = Patched(MinuteBytes(SwingBars(6, true)), 3, 0, march32);
+    const std::string header = "date,open,high,low,close\n";
+    const std::vector<BadInput> cases = {
+        {"cannot be read", "absent.csv", "", true, ": cannot read: No such file or directory"},
+        {"a folder", "folder.csv", "", true, ": cannot read: it is a folder"},
+        {"missing column", "nohigh.csv", "date,open,low,close\n2021-03-01,1,1,1\n", false,
+         ":1: the header has no high column (it names: date, open, low, close)"},
+        {"not a number", "nan.csv", header + "2021-03-01,1,2,1,1\n2021-03-02,1,2,x1,1\n", false,
+         ":3: low is not a number: 'x1'"},
+        {"date out of order in the middle", "order.csv",
+         header +
+             "2021-03-01,1,2,1,1\n2021-03-05,1,2,1,1\n2021-03-02,1,2,1,1\n2021-03-08,1,2,1,1\n",
+         false, ":4: 2021-03-02 follows 2021-03-05 in a file that runs oldest first"},
+        {"size not a multiple of 32", "cut.day", day.substr(0, 100), false,
+         ": size 100 bytes is not a whole number of 32-byte records (4 bytes over at byte 96)"},
+        {"impossible date in a daily record", "date.day", badDayDate, false,
+         ": record 3 at byte 64: impossible date 20210332"},
+        {"impossible date in a minute record", "date.lc5", badMinuteDate, false,
+         ": record 4 at byte 96: impossible date 35148 (year 2021, month 3, day 32)"},
+        {"no bars", "empty.day", "", false, ": no price bars"},
+        {"unknown extension", "prices.txt", header, false,
+         ": cannot tell the format from the extension (use --format)"},
+    };
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::string input = folder.File(c.file);
+        if (!c.missing) folder.Write(c.file, c.bytes);
+        if (std::string(c.name) == "a folder") folder.Write(std::string(c.file) + "/x", "");
+        const std::string output = folder.Write("result.csv", "previous result\n");
+        const std::vector<std::string> before = folder.Names();
+        const ToolRun run = RunTool({"analyze", input, "-o", output});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "strokeseg: " + input + c.message + "\n");
+        EXPECT_EQ(ReadFile(output), "previous result\n");
+        EXPECT_EQ(folder.Names(), before);
+    }
+}
+
+TEST(Analyze, WarnsOfHighBelowLowAndReordersNewestFirstFiles) {
+    ScratchFolder folder;
+    const std::string input = folder.Write(
+        "p.csv",
+        "date,open,high,low,close\n2021-03-03,1,2,1,1\n2021-03-02,1,1,2,1\n2021-03-01,3,4,3,3\n");
+    const ToolRun run = RunTool({"analyze", input});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, input + ":3: warning: high 1 is below low 2\n" + input +
+                           ": note: the bars run newest first; reordered oldest first\n");
+    const CsvRows rows = SplitCsv(run.out);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1][0], "2021-03-01");
+    EXPECT_EQ(rows[1][1], "3");
+    EXPECT_EQ(rows[3][0], "2021-03-03");
+}
+
+TEST(Analyze, RefusesOutputsThatWouldReplaceTheInputAndFailsCleanlyOnABadFolder) {
+    ScratchFolder folder;
+    const std::string text = CsvText(SwingBars(20));
+    const std::string input = folder.Write("p.csv", text);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"result onto the input",
+         {"analyze", input, "-o", folder.path() + "/./p.csv"},
+         folder.path() + "/./p.csv: this is the input file; choose another output name"},
+        {"chart onto the input",
+         {"analyze", input, "--chart", input},
+         input + ": this is the input file; choose another output name"},
+        {"missing folder",
+         {"analyze", input, "-o", folder.File("no/such/out.csv")},
+         folder.File("no/such/out.csv") + ": cannot create a file in " + folder.File("no/such") +
+             ": No such file or directory"},
+        {"result onto a folder",
+         {"analyze", input, "-o", folder.path()},
+         folder.path() + ": cannot put the result in place: Is a directory"},
+        {"no such library",
+         {"analyze", input, "--library", folder.File("none.so")},
+         "cannot load " + folder.File("none.so") + ": file not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "strokeseg: " + c.message + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(ReadFile(input), text);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"p.csv"});
+    }
+}
+
+TEST(Analyze, WritesStandardOutputForDashAndReadsAnyNameWithFormat) {
+    ScratchFolder folder;
+    const std::vector<FixtureBar> bars = SwingBars(40);
+    const std::string csv = folder.Write("p.csv", CsvText(bars));
+    const std::string day = folder.Write("p.bin", DayBytes(bars));
+    const ToolRun fromCsv = RunTool({"analyze", csv, "-o", "-"});
+    const ToolRun fromDay = RunTool({"analyze", day, "--format", "day"});
+    ASSERT_EQ(fromCsv.exitCode, 0) << fromCsv.err;
+    ASSERT_EQ(fromDay.exitCode, 0) << fromDay.err;
+    EXPECT_EQ(SplitCsv(fromCsv.out).size(), bars.size() + 1);
+    EXPECT_EQ(fromDay.out, fromCsv.out);
+}
+
+TEST(Analyze, RefusesBadCommandLines) {
+    ScratchFolder folder;
+    const std::string input = folder.Write("p.csv", CsvText(SwingBars(20)));
+    const std::vector<std::vector<std::string>> lines = {
+        {},
+        {"analyze"},
+        {"analyze", input, "--third", "high"},
+        {"analyze", input, "--price-scale", "50"},
+        {"analyze", input, "--format", "xls"},
+        {"scan"},
+        {"scan", folder.path(), "--jobs", "0"},
+        {"frobnicate"},
+    };
+    for (const auto& line : lines) {
+        std::string shown;
+        for (const auto& a : line) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const ToolRun run = RunTool(line);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.exitCode, -1);
+        EXPECT_FALSE(run.err.empty());
+    }
+}
+
+}  // namespace

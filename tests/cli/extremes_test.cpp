@@ -1,0 +1,122 @@
+// The lists of stroke endpoints and segment extremes that the tool reads back
+// from the two output series, checked against the core's own stages, which
+// see the extremes before the line fill hides them.
+#include "extremes.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "price_file.h"
+#include "segments/segments.h"
+#include "strokes/strokes.h"
+
+namespace {
+
+PriceHistory HighLow(const std::vector<float>& high, const std::vector<float>& low) {
+    PriceHistory h;
+    h.high = high;
+    h.low = low;
+    h.date.assign(high.size(), 20210101);
+    return h;
+}
+
+// Random walks in whole units, then in cents. Coarse prices bring equal
+// highs and lows, inclusions, short segments and endpoints that lie exactly
+// on a segment's line; with cents a segment's line need not turn at every
+// extreme.
+std::vector<PriceHistory> RandomWalks() {
+    std::vector<PriceHistory> walks;
+    std::mt19937 random(20240611);
+    for (int w = 0; w < 5000; ++w) {
+        const int unit = w < 4000 ? 100 : 1;
+        const int bars = 20 + static_cast<int>(random() % 400);
+        std::vector<float> high, low;
+        int level = 10000;
+        for (int b = 0; b < bars; ++b) {
+            level += static_cast<int>(random() % 201) - 100;
+            if (level < 100) level = 100;
+            const int range = static_cast<int>(random() % 60);
+            const float scale = unit == 1 ? 100.0f : 1.0f;
+            high.push_back(static_cast<float>((level + range) / unit) / scale);
+            low.push_back(static_cast<float>(level / unit) / scale);
+        }
+        walks.push_back(HighLow(high, low));
+    }
+    return walks;
+}
+
+void CheckAgainstCore(const PriceHistory& h) {
+    const auto n = static_cast<int32_t>(h.high.size());
+    std::vector<float> strokes(h.high.size()), segments(h.high.size());
+    std::vector<float> third(h.high.size(), 50.0f);
+    CalcStrokes(n, strokes.data(), h.high.data(), h.low.data(), third.data());
+    CalcSegments(n, segments.data(), strokes.data(), nullptr, nullptr);
+
+    // The written extremes before the fill, and the kinds of the fractals.
+    std::vector<StrokeRecord> table(h.high.size());
+    std::vector<float> written(h.high.size(), 0.0f);
+    MarkSegmentEndpoints(table.data(), BuildStrokeTable(n, strokes.data(), table.data()),
+                         written.data());
+
+    const std::vector<Extreme> endpoints = StrokeEndpoints(h, strokes);
+    const std::vector<Extreme> extremes = SegmentExtremes(endpoints, segments);
+
+    std::vector<int32_t> endpointBars, expectedEndpointBars;
+    for (int32_t b = 1; b + 1 < n; ++b) {
+        if (strokes[static_cast<size_t>(b)] > 0.0f) expectedEndpointBars.push_back(b);
+    }
+    for (size_t i = 0; i < endpoints.size(); ++i) {
+        endpointBars.push_back(endpoints[i].bar);
+        if (i > 0) {
+            ASSERT_NE(endpoints[i].kind, endpoints[i - 1].kind) << "endpoint " << i;
+        }
+    }
+    EXPECT_EQ(endpointBars, expectedEndpointBars);
+
+    std::vector<std::pair<int32_t, float>> found, expected;
+    for (const Extreme& e : extremes) found.emplace_back(e.bar, e.value);
+    for (int32_t b = 0; b < n; ++b) {
+        if (written[static_cast<size_t>(b)] > 0.0f)
+            expected.emplace_back(b, written[static_cast<size_t>(b)]);
+    }
+    EXPECT_EQ(found, expected);
+    for (size_t i = 1; i < extremes.size(); ++i) EXPECT_NE(extremes[i].kind, extremes[i - 1].kind);
+}
+
+TEST(Extremes, MatchTheCoreOnTheSampleHistories) {
+    for (const char* name :
+         {"goog_daily_2004-08-19_2008-10-14.csv", "msft_daily_2000-09-27_2001-09-27.csv",
+          "msft_daily_2003-06-19_2003-09-19.csv", "vix_daily_2009-06-01_2009-07-31.csv"}) {
+        SCOPED_TRACE(name);
+        const PriceRead read = LoadPriceFile(std::string(STROKESEG_DATA_DIR) + "/" + name, "", 100);
+        ASSERT_TRUE(ReadOk(read)) << read.error;
+        CheckAgainstCore(read.history);
+    }
+}
+
+TEST(Extremes, MatchTheCoreOnRandomWalks) {
+    const std::vector<PriceHistory> walks = RandomWalks();
+    for (size_t w = 0; w < walks.size(); ++w) {
+        SCOPED_TRACE("walk " + std::to_string(w));
+        CheckAgainstCore(walks[w]);
+        if (HasFailure()) break;
+    }
+}
+
+// A bar whose high equals its low leaves the kind open; it follows from the
+// endpoints around it. Here the top at bar 4 sits on such a bar.
+TEST(Extremes, KindOfAnEndpointOnAFlatBarFollowsItsNeighbours) {
+    const PriceHistory h =
+        HighLow({12, 11, 10, 11, 12, 11, 10, 9, 10, 11}, {11, 10, 9, 10, 12, 10, 9, 8, 9, 10});
+    const std::vector<float> strokes = {0, 0, 9, 0, 12, 0, 0, 8, 0, 0};
+    const std::vector<Extreme> endpoints = StrokeEndpoints(h, strokes);
+    ASSERT_EQ(endpoints.size(), 3u);
+    EXPECT_EQ(endpoints[0].kind, ExtremeKind::Bottom);
+    EXPECT_EQ(endpoints[1].kind, ExtremeKind::Top);
+    EXPECT_EQ(endpoints[2].kind, ExtremeKind::Bottom);
+}
+
+}  // namespace

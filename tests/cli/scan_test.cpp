@@ -1,0 +1,119 @@
+// strokeseg scan, run as a process on a folder tree of fixture files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "price_fixtures.h"
+#include "tool_output.h"
+#include "tool_process.h"
+
+namespace {
+
+// The summary row that the analysis of one file implies, from its JSON.
+std::string ExpectedRow(const std::string& path) {
+    const ToolRun run = RunTool({"analyze", path, "--json"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json json = nlohmann::json::parse(run.out);
+    const nlohmann::json& rows = json["rows"];
+    auto label = [](const nlohmann::json& row) {
+        return row["date"].get<std::string>() +
+               (row.contains("time") ? " " + row["time"].get<std::string>() : "");
+    };
+    const nlohmann::json& endpoints = json["strokeEndpoints"];
+    const nlohmann::json& extremes = json["segmentExtremes"];
+    std::string row = path + "," + std::to_string(rows.size()) + "," + label(rows.front()) + "," +
+                      label(rows.back()) + "," + std::to_string(endpoints.size()) + "," +
+                      std::to_string(extremes.size()) + ",";
+    if (extremes.empty()) {
+        row += ",,";
+    } else {
+        const nlohmann::json& last = extremes.back();
+        row += last["kind"].get<std::string>() + "," + label(last) + "," + last["value"].dump();
+    }
+    row += ",";
+    if (endpoints.size() >= 2) row += endpoints.back()["kind"] == "top" ? "up" : "down";
+    return row;
+}
+
+class Scan : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        good = {folder.Write("a/prices.csv", CsvText(SwingBars(200))),
+                folder.Write("a/b/SH600000.DAY", DayBytes(SwingBars(150))),
+                folder.Write("a/b/c/SZ000001.lc5", MinuteBytes(SwingBars(400, true))),
+                folder.Write("a/b/tiny.csv", "date,open,high,low,close\n2021-03-01,1,2,1,1\n")};
+        folder.Write("a/notes.txt", "not a price file");
+        folder.Write("a/b/lc1", "no extension");
+    }
+
+    std::string Header() const {
+        return "file,bars,first_date,last_date,stroke_endpoints,segment_extremes,"
+               "last_extreme_kind,last_extreme_date,last_extreme_value,last_stroke";
+    }
+
+    ScratchFolder folder;
+    std::vector<std::string> good;
+};
+
+TEST_F(Scan, SummarisesEveryPriceFileBelowTheFolders) {
+    const ToolRun run = RunTool({"scan", folder.File("a"), "-o", folder.File("summary.csv")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "strokeseg: 4 of 4 files analysed\n");
+    std::string expected = Header() + "\n";
+    std::vector<std::string> sorted = good;
+    std::sort(sorted.begin(), sorted.end());
+    for (const std::string& path : sorted) expected += ExpectedRow(path) + "\n";
+    EXPECT_EQ(ReadFile(folder.File("summary.csv")), expected);
+    // The fixtures give a full row: extremes, their last kind and the last stroke.
+    EXPECT_NE(expected.find(",up\n"), std::string::npos);
+    EXPECT_NE(expected.find(",down\n"), std::string::npos);
+}
+
+TEST_F(Scan, ReportsAndSkipsBadFilesAndFailsAtTheEnd) {
+    const std::string bad = folder.Write("a/b/bad.csv", "date,open,high,low\n2021-03-01,1,two,1\n");
+    const std::string cut = folder.Write("a/cut.lc1", std::string(33, '\0'));
+    const ToolRun run = RunTool({"scan", folder.File("a"), folder.File("missing")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("strokeseg: " + folder.File("missing") + ": not a folder\n"),
+              std::string::npos);
+    EXPECT_NE(run.err.find("strokeseg: " + bad + ":2: high is not a number: 'two' (skipped)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("strokeseg: " + cut + ": size 33 bytes"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("strokeseg: 4 of 6 files analysed, some failed\n"), std::string::npos);
+    const CsvRows rows = SplitCsv(run.out);
+    ASSERT_EQ(rows.size(), 5u);
+    for (size_t r = 1; r < rows.size(); ++r) {
+        EXPECT_NE(rows[r][0], bad);
+        EXPECT_NE(rows[r][0], cut);
+    }
+}
+
+TEST_F(Scan, GivesTheSameSummaryWithOneJobOrMany) {
+    for (int i = 0; i < 12; ++i) {
+        folder.Write("a/more/p" + std::to_string(i) + ".csv", CsvText(SwingBars(100 + 7 * i)));
+    }
+    const ToolRun one = RunTool({"scan", folder.File("a"), "--jobs", "1"});
+    const ToolRun many = RunTool({"scan", folder.File("a"), "--jobs", "8"});
+    const ToolRun all = RunTool({"scan", folder.File("a")});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(SplitCsv(one.out).size(), 17u);
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_EQ(all.out, one.out);
+}
+
+TEST_F(Scan, DrawsAProgressBarOnlyOnATerminal) {
+    const ToolRun terminal =
+        RunToolOnTerminal({"scan", folder.File("a"), "-o", folder.File("s.csv")});
+    EXPECT_EQ(terminal.exitCode, 0) << terminal.err;
+    EXPECT_NE(terminal.err.find("] 4/4 files"), std::string::npos) << terminal.err;
+    EXPECT_NE(terminal.err.find("[##############################]"), std::string::npos);
+    const ToolRun piped = RunTool({"scan", folder.File("a"), "-o", folder.File("s.csv")});
+    EXPECT_EQ(piped.err.find('\r'), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.err.find("files\r"), std::string::npos);
+}
+
+}  // namespace
