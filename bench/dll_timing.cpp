@@ -1,0 +1,109 @@
+// Times a built plug-in library loaded the way the terminal loads it, with a
+// plain clock and no benchmark framework, so that the same program runs as
+// a native executable against libstrokeseg.so and as a Windows executable
+// under Wine against the shipped 32-bit strokeseg.dll.
+//
+//   dll_timing LIBRARY [MAX_BARS]
+//
+// Prints, for 10^3 bars up to MAX_BARS (10^7 unless given) on the random
+// walk and on the tiled samples, the median ns per bar of the baseline pass,
+// CalcStrokes, CalcSegments and their chain, and each one's ratio to the
+// baseline of the same run. The row "fresh table" is what the platform's
+// heap alone costs: calloc of 16 bytes per bar, one write to every cache
+// line, free.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "baseline_pass.h"
+#include "bench_series.h"
+#include "plugin_host.h"
+
+namespace {
+
+constexpr uint64_t kWalkSeed = 20240601;
+
+// The median of at least five runs, and of as many more as fit in about a
+// fifth of a second.
+template <class Work>
+double MedianSeconds(Work work) {
+    std::vector<double> runs;
+    const auto start = std::chrono::steady_clock::now();
+    while (runs.size() < 5 ||
+           (runs.size() < 1000 &&
+            std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200))) {
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        const auto t1 = std::chrono::steady_clock::now();
+        runs.push_back(std::chrono::duration<double>(t1 - t0).count());
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+void FreshTable(int32_t bars) {
+    const size_t bytes = static_cast<size_t>(bars) * 16;
+    auto* table = static_cast<volatile char*>(std::calloc(bytes, 1));
+    if (table == nullptr) return;
+    for (size_t i = 0; i < bytes; i += 64) table[i] = 1;
+    std::free(const_cast<char*>(table));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: dll_timing LIBRARY [MAX_BARS]\n");
+        return 2;
+    }
+    const long maxBars = argc > 2 ? std::atol(argv[2]) : 10000000L;
+    LoadedPlugin plugin;
+    std::string error;
+    if (!LoadPlugin(argv[1], &plugin, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const CalcFunc strokes = FindFunction(plugin, 1);
+    const CalcFunc segments = FindFunction(plugin, 2);
+    if (strokes == nullptr || segments == nullptr) {
+        std::fprintf(stderr, "%s: functions 1 and 2 not both in the table\n", argv[1]);
+        return 1;
+    }
+
+    std::printf("%-7s %9s  %-13s %8s %11s\n", "series", "length", "function", "ns/bar", "x baseline");
+    for (const std::string series : {"walk", "sample"}) {
+        for (long n = 1000; n <= maxBars; n *= 10) {
+            const int32_t bars = static_cast<int32_t>(n);
+            const BarSeries in =
+                series == "walk" ? RandomWalkBars(bars, kWalkSeed) : TiledSampleBars(bars);
+            std::vector<float> out(static_cast<size_t>(bars)), marks(out.size());
+            const float* h = in.high.data();
+            const float* l = in.low.data();
+            const float* c = in.close.data();
+            volatile CalcFunc baseline = BaselinePass;
+            strokes(bars, marks.data(), h, l, c);
+
+            const double seconds[] = {
+                MedianSeconds([&] { baseline(bars, out.data(), h, l, c); }),
+                MedianSeconds([&] { strokes(bars, out.data(), h, l, c); }),
+                MedianSeconds([&] { segments(bars, out.data(), marks.data(), h, l); }),
+                MedianSeconds([&] {
+                    strokes(bars, marks.data(), h, l, c);
+                    segments(bars, out.data(), marks.data(), h, l);
+                }),
+                MedianSeconds([&] { FreshTable(bars); }),
+            };
+            const char* names[] = {"baseline", "CalcStrokes", "CalcSegments", "chain", "fresh table"};
+            for (int i = 0; i < 5; ++i) {
+                std::printf("%-7s %9ld  %-13s %8.3f %11.2f\n", series.c_str(), n, names[i],
+                            seconds[i] * 1e9 / static_cast<double>(n), seconds[i] / seconds[0]);
+            }
+            std::fflush(stdout);
+        }
+    }
+    UnloadPlugin(&plugin);
+    return 0;
+}
