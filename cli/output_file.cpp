@@ -25,6 +25,7 @@ namespace {
 int OpenNew(const std::string& path) {
     return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
+int OpenExisting(const std::string& path) { return _open(path.c_str(), _O_WRONLY | _O_BINARY); }
 long WriteSome(int fd, const char* data, size_t size) {
     return _write(fd, data, static_cast<unsigned>(size > 1u << 30 ? 1u << 30 : size));
 }
@@ -38,6 +39,7 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 int OpenNew(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
+int OpenExisting(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CLOEXEC); }
 long WriteSome(int fd, const char* data, size_t size) { return write(fd, data, size); }
 bool FlushToDisk(int fd) { return fsync(fd) == 0; }
 int CloseFile(int fd) { return close(fd); }
@@ -64,9 +66,24 @@ bool WriteAll(int fd, std::string_view content) {
 bool WritePending(const std::string& path, std::string_view content, PendingFile* pending,
                   std::string* error) {
     static std::atomic<int> counter{0};
+    *pending = PendingFile{};
     pending->path = path;
-    pending->temporary.clear();
-    const fs::path target(path);
+    std::error_code code;
+    if (fs::is_symlink(path, code)) {
+        const fs::path resolved = fs::canonical(path, code);
+        if (!code) pending->path = resolved.string();
+    }
+    const fs::file_status status = fs::status(pending->path, code);
+    if (fs::is_directory(status)) {
+        *error = path + ": is a folder";
+        return false;
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        pending->direct = true;
+        pending->content.assign(content);
+        return true;
+    }
+    const fs::path target(pending->path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     int fd = -1;
     std::string temporary;
@@ -94,6 +111,17 @@ bool WritePending(const std::string& path, std::string_view content, PendingFile
 }
 
 bool CommitPending(PendingFile* pending, std::string* error) {
+    if (pending->direct) {
+        pending->direct = false;
+        const int fd = OpenExisting(pending->path);
+        const bool written = fd >= 0 && WriteAll(fd, pending->content);
+        const std::string reason = written ? std::string() : Reason();
+        if ((fd >= 0 && CloseFile(fd) != 0) || !written) {
+            *error = pending->path + ": cannot write: " + (written ? Reason() : reason);
+            return false;
+        }
+        return true;
+    }
     if (pending->temporary.empty()) return true;
     if (!ReplaceFile(pending->temporary, pending->path)) {
         *error = pending->path + ": cannot put the result in place: " + Reason();

@@ -1,21 +1,30 @@
 // Results reach their file whole or not at all: each is written to a
 // temporary file in the destination's folder and renamed into place only
 // when every output of the run has been written.
+//
+// A destination that exists but is no regular file (a device such as
+// /dev/null, a named pipe) cannot be replaced that way and is written
+// directly when the outputs are put in place. A symbolic link stays: the
+// file it leads to is replaced.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 struct PendingFile {
-    std::string path;       // where the file goes
+    std::string path;       // where the file goes (a link resolved)
     std::string temporary;  // written, not yet renamed; empty when none
+    bool direct = false;    // path is a device or a pipe: content goes straight to it
+    std::string content;    // what a direct destination receives
 };
 
-// Writes content to a new temporary file beside path.
+// Writes content to a new temporary file beside path (or keeps it for a
+// direct destination).
 bool WritePending(const std::string& path, std::string_view content, PendingFile* pending,
                   std::string* error);
 
-// Renames the temporary file onto path (replacing a file that is there).
+// Renames the temporary file onto path (replacing a file that is there), or
+// writes a direct destination.
 bool CommitPending(PendingFile* pending, std::string* error);
 
 // Removes the temporary file, if any.

@@ -1,7 +1,11 @@
 // strokeseg analyze, run as a process on files written from known values.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -292,7 +296,7 @@ TEST(Analyze, RefusesOutputsThatWouldReplaceTheInputAndFailsCleanlyOnABadFolder)
              ": No such file or directory"},
         {"result onto a folder",
          {"analyze", input, "-o", folder.path()},
-         folder.path() + ": cannot put the result in place: Is a directory"},
+         folder.path() + ": is a folder"},
         {"no such library",
          {"analyze", input, "--library", folder.File("none.so")},
          "cannot load " + folder.File("none.so") + ": file not found"},
@@ -306,6 +310,44 @@ TEST(Analyze, RefusesOutputsThatWouldReplaceTheInputAndFailsCleanlyOnABadFolder)
         EXPECT_EQ(ReadFile(input), text);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"p.csv"});
     }
+}
+
+// Replacing the destination by renaming would turn a pipe or a device such
+// as /dev/null into a plain file, and a link into a copy.
+TEST(Analyze, WritesIntoAPipeAndThroughALinkWithoutReplacingThem) {
+    ScratchFolder folder;
+    const std::string input = folder.Write("p.csv", CsvText(SwingBars(30)));
+    const ToolRun expected = RunTool({"analyze", input});
+    ASSERT_EQ(expected.exitCode, 0) << expected.err;
+
+    // The test holds the reading end, so the tool's write (well within the
+    // pipe's buffer) neither blocks nor waits for a reader.
+    const std::string pipe = folder.File("result.pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int readEnd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    const ToolRun toPipe = RunTool({"analyze", input, "-o", pipe});
+    std::string received;
+    char buffer[4096];
+    for (ssize_t got; (got = read(readEnd, buffer, sizeof buffer)) > 0;) {
+        received.append(buffer, static_cast<size_t>(got));
+    }
+    close(readEnd);
+    EXPECT_EQ(toPipe.exitCode, 0) << toPipe.err;
+    EXPECT_EQ(received, expected.out);
+    struct stat info {};
+    ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    folder.Write("real/result.csv", "old\n");
+    std::filesystem::create_symlink("real/result.csv", folder.File("link.csv"));
+    const ToolRun throughLink = RunTool({"analyze", input, "-o", folder.File("link.csv")});
+    EXPECT_EQ(throughLink.exitCode, 0) << throughLink.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("link.csv")));
+    EXPECT_EQ(ReadFile(folder.File("real/result.csv")), expected.out);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("real")),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(Analyze, WritesStandardOutputForDashAndReadsAnyNameWithFormat) {
