@@ -11,3 +11,18 @@ echo "== native build and tests"
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+
+echo "== AddressSanitizer and UBSan build and tests"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+echo "== ThreadSanitizer build and tests"
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+# Without address randomisation: ThreadSanitizer needs its fixed memory
+# layout, which kernels with wider mmap randomisation break.
+setarch "$(uname -m)" -R ctest --preset tsan -j "$jobs"
+
+echo "== fuzz targets, ${FUZZ_SECONDS:-60} s each"
+scripts/fuzz.sh

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "cases/core_cases.h"
 #include "common/work_table.h"
+#include "guard/guarded_series.h"
 #include "segments/segments.h"
 #include "strokes/strokes.h"
 #include "support/series_match.h"
@@ -87,6 +89,30 @@ TEST_F(WorkTable, RefusedTableLeavesAllZeros) {
         std::vector<float> out(c.marks.size(), 9.0f);
         CalcSegments(static_cast<int32_t>(out.size()), out.data(), c.marks.data(), nullptr, nullptr);
         EXPECT_TRUE(SeriesEqual(out, std::vector<float>(out.size(), 0.0f)));
+    }
+    EXPECT_EQ(seam.released, 0);
+}
+
+// The same with out flush against an inaccessible page on either side and
+// the inputs read-only: nothing is written next to out or into an input.
+TEST_F(WorkTable, RefusedTableWritesNothingOutsideOut) {
+    seam.refuse = true;
+    InstallGuardFaultReport();
+    for (Flush flush : {Flush::AgainstEnd, Flush::AgainstStart}) {
+        for (size_t n : {1, 2, 1023, 1024, 1025}) {
+            SCOPED_TRACE(std::to_string(n) + " bars");
+            const std::vector<float> zeros(n, 0.0f);
+            const GuardedSeries input(std::vector<float>(n, 5.0f), flush, Access::ReadOnly);
+            const GuardedSeries out(n, 9.0f, flush, Access::ReadWrite);
+            const auto dataLen = static_cast<int32_t>(n);
+            CalcStrokes(dataLen, out.data(), input.data(), input.data(), input.data());
+            EXPECT_TRUE(SeriesEqual(out.Values(), zeros));
+            EXPECT_TRUE(out.CanaryIntact());
+            const GuardedSeries segmentsOut(n, 9.0f, flush, Access::ReadWrite);
+            CalcSegments(dataLen, segmentsOut.data(), input.data(), input.data(), input.data());
+            EXPECT_TRUE(SeriesEqual(segmentsOut.Values(), zeros));
+            EXPECT_TRUE(segmentsOut.CanaryIntact());
+        }
     }
     EXPECT_EQ(seam.released, 0);
 }

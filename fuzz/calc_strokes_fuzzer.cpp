@@ -1,0 +1,18 @@
+// Function 1 on arbitrary high, low and third series.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_call.h"
+#include "fuzz_series.h"
+#include "output_properties.h"
+#include "strokes/strokes.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const BarSeries s = DecodeBars(data, size);
+    const std::vector<float> out =
+        CallTwiceChecked(CalcStrokes, "CalcStrokes", s.prefill, s.high, &s.low, &s.third);
+    RequireNoViolation("CalcStrokes",
+                       StrokeViolation(static_cast<int32_t>(out.size()), out.data(), s.high.data(),
+                                       s.low.data(), s.third.data()));
+    return 0;
+}
