@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev time
   g++-mingw-w64-i686 wine
   chromium fonts-dejavu-core libexpat1-dev
   libcli11-dev nlohmann-json3-dev
