@@ -12,6 +12,12 @@ cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 
+# After the native stage: the Windows tests compare against its outputs.
+echo "== win32 build and tests under Wine"
+cmake --preset win32
+cmake --build --preset win32 -j "$jobs"
+ctest --preset win32 -j "$jobs"
+
 echo "== AddressSanitizer and UBSan build and tests"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
