@@ -46,6 +46,8 @@ void AddCommonOptions(CLI::App* command, std::string* third, int32_t* priceScale
 int main(int argc, char** argv) {
     CLI::App app{"strokeseg: strokes and segments of price histories, computed by the plug-in"};
     app.require_subcommand(1);
+    // On Windows CLI11 would read /x as an option; a path may start so.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "strokeseg 0.1.0");
 
     AnalyzeOptions analyze;
