@@ -48,6 +48,27 @@ std::vector<std::string> FindPriceFiles(const std::vector<std::string>& folders,
     return files;
 }
 
+// The summary may be written among the files it sums up. An earlier summary
+// there is no price file and is left out; any other file found is input and
+// is never overwritten.
+bool KeepOutputApart(const std::string& output, std::vector<std::string>* files,
+                     std::string* error) {
+    if (IsStandardOutput(output)) return true;
+    for (auto it = files->begin(); it != files->end(); ++it) {
+        if (!SameFile(*it, output)) continue;
+        std::string bytes;
+        const std::string header = ScanSummaryHeader();
+        if (ReadWholeFile(*it, &bytes, error) && bytes.compare(0, header.size(), header) == 0) {
+            files->erase(it);
+            return true;
+        }
+        *error =
+            output + ": this is one of the price files being scanned; choose another output name";
+        return false;
+    }
+    return true;
+}
+
 struct ScanWork {
     const ScanOptions& options;
     const AnalysisLibrary& library;
@@ -94,9 +115,13 @@ struct ScanWork {
 
 int RunScan(const ScanOptions& options) {
     int failures = 0;
-    const std::vector<std::string> files = FindPriceFiles(options.folders, &failures);
-
+    std::vector<std::string> files = FindPriceFiles(options.folders, &failures);
     std::string error;
+    if (!KeepOutputApart(options.output, &files, &error)) {
+        std::fprintf(stderr, "strokeseg: %s\n", error.c_str());
+        return 1;
+    }
+
     AnalysisLibrary library;
     if (!OpenAnalysisLibrary(options.library, &library, &error)) {
         std::fprintf(stderr, "strokeseg: %s\n", error.c_str());

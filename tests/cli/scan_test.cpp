@@ -105,6 +105,27 @@ TEST_F(Scan, GivesTheSameSummaryWithOneJobOrMany) {
     EXPECT_EQ(all.out, one.out);
 }
 
+TEST_F(Scan, WritesItsSummaryAmongTheFilesButNeverOverAPriceFile) {
+    const std::string summary = folder.File("a/summary.csv");
+    const ToolRun first = RunTool({"scan", folder.File("a"), "-o", summary});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string firstSummary = ReadFile(summary);
+    // The earlier summary is no price file of the second scan.
+    const ToolRun second = RunTool({"scan", folder.File("a"), "-o", summary});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.err, "strokeseg: 4 of 4 files analysed\n");
+    EXPECT_EQ(ReadFile(summary), firstSummary);
+    EXPECT_EQ(SplitCsv(firstSummary).size(), 5u);
+
+    const std::string before = ReadFile(good[0]);
+    const ToolRun over = RunTool({"scan", folder.File("a"), "-o", good[0]});
+    EXPECT_EQ(over.exitCode, 1);
+    EXPECT_EQ(over.err, "strokeseg: " + good[0] +
+                            ": this is one of the price files being scanned; choose another output "
+                            "name\n");
+    EXPECT_EQ(ReadFile(good[0]), before);
+}
+
 TEST_F(Scan, DrawsAProgressBarOnlyOnATerminal) {
     const ToolRun terminal =
         RunToolOnTerminal({"scan", folder.File("a"), "-o", folder.File("s.csv")});
