@@ -1,8 +1,11 @@
 // Writes the seed corpus of the fuzz targets: every case of the case table
-// and every sample price history, in the raw encoding (exact float bits).
+// and every sample price history, in the raw encoding (exact float bits), and
+// for the price readers the start of every sample history as a CSV file, as
+// .day records and as minute records, with a few other CSV dialects.
 //
 //   seed_corpus_writer FUZZ_CORPUS_DIR
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "cases/core_cases.h"
+#include "csv_prices.h"
 #include "fuzz_series.h"
 #include "strokes/strokes.h"
 #include "support/price_file.h"
@@ -53,6 +57,84 @@ void Write(const fs::path& dir, const std::string& name, const std::vector<uint8
     if (!file) std::fprintf(stderr, "cannot write %s\n", (dir / name).c_str());
 }
 
+void WriteText(const fs::path& dir, const std::string& name, const std::string& text) {
+    Write(dir, name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// The first rows of a CSV file, its header included.
+std::string FirstLines(const std::string& path, int lines) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text, line;
+    for (int i = 0; i < lines && std::getline(file, line); ++i) text += line + "\n";
+    return text;
+}
+
+void AppendU32(std::vector<uint8_t>* bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes->push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void AppendU16(std::vector<uint8_t>* bytes, uint16_t value) {
+    bytes->push_back(static_cast<uint8_t>(value));
+    bytes->push_back(static_cast<uint8_t>(value >> 8));
+}
+
+uint32_t Cents(float price) { return static_cast<uint32_t>(std::lround(price * 100.0)); }
+
+// .day records of the first bars of a history, after the byte that picks the
+// price scale 100.
+std::vector<uint8_t> DayRecords(const PriceHistory& h, size_t bars) {
+    std::vector<uint8_t> bytes = {2};
+    for (size_t i = 0; i < bars && i < BarCount(h); ++i) {
+        AppendU32(&bytes, static_cast<uint32_t>(h.date[i]));
+        for (const auto* column : {&h.open, &h.high, &h.low, &h.close}) {
+            AppendU32(&bytes, Cents((*column)[i]));
+        }
+        AppendFloat(&bytes, h.close[i] * h.volume[i]);
+        AppendU32(&bytes, static_cast<uint32_t>(h.volume[i]));
+        AppendU32(&bytes, 0);
+    }
+    return bytes;
+}
+
+// Minute records: the first bars of a history as the bars of one day from
+// 09:30 on, every step minutes.
+std::vector<uint8_t> MinuteRecords(const PriceHistory& h, size_t bars, int step) {
+    const int32_t date = h.date[0];
+    const auto packed =
+        static_cast<uint16_t>((date / 10000 - 2004) * 2048 + date / 100 % 100 * 100 + date % 100);
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < bars && i < BarCount(h); ++i) {
+        AppendU16(&bytes, packed);
+        AppendU16(&bytes, static_cast<uint16_t>(570 + step * static_cast<int>(i)));
+        for (const auto* column : {&h.open, &h.high, &h.low, &h.close}) {
+            AppendFloat(&bytes, (*column)[i]);
+        }
+        AppendFloat(&bytes, h.close[i] * h.volume[i]);
+        AppendU32(&bytes, static_cast<uint32_t>(h.volume[i]));
+        AppendU32(&bytes, 0);
+    }
+    return bytes;
+}
+
+// CSV dialects that the sample files do not show.
+void WriteCsvDialects(const fs::path& dir) {
+    WriteText(dir, "dialect-semicolons-quoted",
+              "\"Date\";\"Open\";\"High\";\"Low\";\"Close\";\"Note\"\n"
+              "\"2009/06/01\";\"31.5\";\"32\";\"30.25\";\"31\";\"a; b\"\n"
+              "\"2009/06/02\";\"31\";\"33\";\"30\";\"32.5\";\"say \"\"hi\"\"\"\n");
+    WriteText(dir, "dialect-tabs-intraday",
+              "date\ttime\topen\thigh\tlow\tclose\tvolume\n"
+              "20090601\t9:35\t10\t10.5\t9.5\t10.25\t1200\n"
+              "20090601\t09:40\t10.25\t11\t10\t10.75\t900\n"
+              "20090601\t15:00\t10.75\t10.8\t9.9\t10\t3000\n");
+    WriteText(dir, "dialect-bom-crlf-newest-first",
+              "\xEF\xBB\xBF" "Date,Open,High,Low,Close,Volume,Adj Close\r\n"
+              "03-Jun-09,20.1,21,19.5,20.5,100,20.5\r\n"
+              "02-Jun-09,19.9,20.4,19.2,20.1,120,20.1\r\n"
+              "\r\n"
+              "1-Jun-2009,19,20,18.75,19.9,90,19.9\r\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +162,17 @@ int main(int argc, char** argv) {
         CalcStrokes(static_cast<int32_t>(marks.size()), marks.data(), p.high.data(), p.low.data(),
                     p.close.data());
         Write(root / "calc_segments", name, RawInput({&marks}));
+
+        WriteText(root / "csv_reader", name, FirstLines(path, 41));
+        const PriceRead read = ReadCsvPrices(FirstLines(path, 41), path);
+        if (!read.error.empty() || !HasClose(read.history) || read.history.volume.empty()) {
+            std::fprintf(stderr, "%s\n", read.error.c_str());
+            return 1;
+        }
+        Write(root / "day_reader", name, DayRecords(read.history, 40));
+        Write(root / "minute_reader", name + "-lc5", MinuteRecords(read.history, 40, 5));
+        Write(root / "minute_reader", name + "-lc1", MinuteRecords(read.history, 40, 1));
     }
+    WriteCsvDialects(root / "csv_reader");
     return 0;
 }

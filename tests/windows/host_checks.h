@@ -29,3 +29,11 @@ void CheckConcurrentCalls(const HostSetup& setup, CheckLog* log);
 // After FreeLibrary the DLL is gone; loaded again it hands out a working
 // table.
 void CheckFreeAndReload(const HostSetup& setup, CheckLog* log);
+
+// The case table and random series with the inputs in read-only pages and
+// out flush against inaccessible pages (tests/guard/).
+void CheckGuardPages(const HostSetup& setup, CheckLog* log);
+
+// Without a working table (too large for size_t, or refused by the heap)
+// both functions leave out all zeros and touch nothing else.
+void CheckRefusedTables(const HostSetup& setup, CheckLog* log);

@@ -24,6 +24,8 @@ const CheckGroup kGroups[] = {
     {"prices", &CheckSamplePricesMatchNative},
     {"threads", &CheckConcurrentCalls},
     {"reload", &CheckFreeAndReload},
+    {"guards", &CheckGuardPages},
+    {"tables", &CheckRefusedTables},
 };
 
 const CheckGroup* FindGroup(const char* name) {
