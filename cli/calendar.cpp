@@ -1,7 +1,8 @@
 #include "calendar.h"
 
 #include <cctype>
-#include <cstdio>
+
+#include "text_append.h"
 
 namespace {
 
@@ -107,14 +108,13 @@ bool ParseTimeText(std::string_view text, int16_t* minutes) {
 }
 
 std::string FormatDate(int32_t yyyymmdd) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", yyyymmdd / 10000, yyyymmdd / 100 % 100,
-                  yyyymmdd % 100);
+    std::string text;
+    AppendDate(&text, yyyymmdd);
     return text;
 }
 
 std::string FormatTime(int16_t minutes) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
+    std::string text;
+    AppendTime(&text, minutes);
     return text;
 }

@@ -1,9 +1,9 @@
 #include "reader_common.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "calendar.h"
+#include "text_append.h"
 
 void WarnHighBelowLow(PriceRead* read, int64_t* warned, const std::string& place, float high,
                       float low) {
@@ -30,9 +30,9 @@ std::string FormatBarKey(int64_t key, bool intraday) {
 }
 
 std::string FormatFloat(float value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    std::string text;
+    AppendFloat(&text, value);
+    return text;
 }
 
 static void ReverseHistory(PriceHistory* history) {

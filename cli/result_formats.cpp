@@ -4,6 +4,7 @@
 
 #include "calendar.h"
 #include "reader_common.h"
+#include "text_append.h"
 
 namespace {
 
@@ -68,15 +69,22 @@ std::string AnalysisCsv(const PriceHistory& history, const Analysis& analysis) {
     const size_t bars = BarCount(history);
     csv.reserve(csv.size() + bars * 64);
     for (size_t b = 0; b < bars; ++b) {
-        csv += FormatDate(history.date[b]);
-        if (history.intraday) csv += "," + FormatTime(history.minute[b]);
-        for (float value : {history.open[b], history.high[b], history.low[b]}) {
-            csv += "," + FormatFloat(value);
+        AppendDate(&csv, history.date[b]);
+        if (history.intraday) {
+            csv += ',';
+            AppendTime(&csv, history.minute[b]);
         }
-        csv += ",";
-        if (HasClose(history)) csv += FormatFloat(history.close[b]);
-        csv +=
-            "," + FormatFloat(analysis.strokes[b]) + "," + FormatFloat(analysis.segments[b]) + "\n";
+        for (float value : {history.open[b], history.high[b], history.low[b]}) {
+            csv += ',';
+            AppendFloat(&csv, value);
+        }
+        csv += ',';
+        if (HasClose(history)) AppendFloat(&csv, history.close[b]);
+        csv += ',';
+        AppendFloat(&csv, analysis.strokes[b]);
+        csv += ',';
+        AppendFloat(&csv, analysis.segments[b]);
+        csv += '\n';
     }
     return csv;
 }
@@ -89,15 +97,29 @@ std::string AnalysisJson(const std::string& fileName, const PriceHistory& histor
                        ThirdSeriesName(third) + "\",\n  \"rows\": [";
     json.reserve(json.size() + bars * 128);
     for (size_t b = 0; b < bars; ++b) {
-        json += b ? ",\n    " : "\n    ";
-        json += "{\"date\": \"" + FormatDate(history.date[b]) + "\"";
-        if (history.intraday) json += ", \"time\": \"" + FormatTime(history.minute[b]) + "\"";
-        json += ", \"open\": " + FormatFloat(history.open[b]) +
-                ", \"high\": " + FormatFloat(history.high[b]) +
-                ", \"low\": " + FormatFloat(history.low[b]) + ", \"close\": " +
-                (HasClose(history) ? FormatFloat(history.close[b]) : std::string("null")) +
-                ", \"stroke\": " + FormatFloat(analysis.strokes[b]) +
-                ", \"segment\": " + FormatFloat(analysis.segments[b]) + "}";
+        json += b ? ",\n    {\"date\": \"" : "\n    {\"date\": \"";
+        AppendDate(&json, history.date[b]);
+        if (history.intraday) {
+            json += "\", \"time\": \"";
+            AppendTime(&json, history.minute[b]);
+        }
+        json += "\", \"open\": ";
+        AppendFloat(&json, history.open[b]);
+        json += ", \"high\": ";
+        AppendFloat(&json, history.high[b]);
+        json += ", \"low\": ";
+        AppendFloat(&json, history.low[b]);
+        json += ", \"close\": ";
+        if (HasClose(history)) {
+            AppendFloat(&json, history.close[b]);
+        } else {
+            json += "null";
+        }
+        json += ", \"stroke\": ";
+        AppendFloat(&json, analysis.strokes[b]);
+        json += ", \"segment\": ";
+        AppendFloat(&json, analysis.segments[b]);
+        json += '}';
     }
     json += bars ? "\n  ]" : "]";
     AppendExtremes(&json, "strokeEndpoints", history, analysis.strokeEndpoints);
