@@ -34,6 +34,9 @@ void CheckFreeAndReload(const HostSetup& setup, CheckLog* log);
 // out flush against inaccessible pages (tests/guard/).
 void CheckGuardPages(const HostSetup& setup, CheckLog* log);
 
+// DllMain returns TRUE for every reason code, whatever its arguments.
+void CheckDllMainAcceptsEverything(const HostSetup& setup, CheckLog* log);
+
 // Without a working table (too large for size_t, or refused by the heap)
 // both functions leave out all zeros and touch nothing else.
 void CheckRefusedTables(const HostSetup& setup, CheckLog* log);

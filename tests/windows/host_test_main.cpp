@@ -17,6 +17,7 @@ struct CheckGroup {
 };
 
 const CheckGroup kGroups[] = {
+    {"dllmain", &CheckDllMainAcceptsEverything},
     {"slots", &CheckSlotSemantics},
     {"table", &CheckTableBytes},
     {"stack", &CheckCallerPopsArguments},
