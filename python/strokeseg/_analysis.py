@@ -38,8 +38,8 @@ class Analysis:
     stroke_points: the stroke endpoints, oldest first; tops and bottoms
         alternate. The first and the last bar, which carry the third series,
         are not among them.
-    segment_points: the segment tops and bottoms, that is the bars where the
-        segment line starts, turns and ends, oldest first.
+    segment_points: the segment tops and bottoms through which the segment
+        line runs, oldest first.
     """
 
     strokes: np.ndarray
@@ -139,31 +139,72 @@ def stroke_points(marks: np.ndarray, high: np.ndarray, low: np.ndarray) -> List[
     return [Point(bar, kind, float(marks[bar])) for bar, kind in zip(bars, kinds)]
 
 
+def _same_bits(a: np.ndarray, b: np.ndarray) -> bool:
+    return bool(np.array_equal(a.view(np.uint32), b.view(np.uint32)))
+
+
+def _line_gives(line: np.ndarray, p: int, k: int) -> bool:
+    """Whether the straight line from bar p to bar k, computed as the segment
+    function computes it in 32-bit floats, gives the values between them."""
+    left = line[p]
+    d = line[k] - left
+    w = np.float32(k - p)
+    f = np.arange(1, k - p, dtype=np.float32)
+    return _same_bits((d / w) * f + left, line[p + 1 : k])
+
+
 def segment_points(marks: np.ndarray, line: np.ndarray) -> List[Point]:
     """The segment tops and bottoms in a line from `segments` over `marks`.
 
-    They are the marks at which the line starts, ends or turns. A top is
-    found where a stroke down starts and a bottom where a stroke up starts,
-    so the kind is that of the stroke from the mark to the next one."""
+    Every extreme is a mark whose value the line keeps, and tops and bottoms
+    alternate; a top is found where a stroke down starts, a bottom where a
+    stroke up starts. The line need not turn at an extreme (a top may lie
+    below the bottom before it), so the extremes are found as a path from the
+    first bar of the line to its last: each step goes to a mark of the other
+    kind from which the line between the two, drawn as the segment function
+    draws it, gives every bar in between."""
     drawn = np.flatnonzero(line > 0)
     if len(drawn) == 0:
         return []
     first, last = int(drawn[0]), int(drawn[-1])
-    mark_bars = np.flatnonzero(marks > 0)
-    points = []
-    for index, bar in enumerate(mark_bars):
-        bar = int(bar)
-        if bar < first or bar > last or line[bar] != marks[bar]:
+    mark_bars = [int(b) for b in np.flatnonzero(marks > 0)]
+    candidates: List[Point] = []
+    for index, bar in enumerate(mark_bars[:-1]):
+        if first <= bar <= last and _same_bits(line[bar : bar + 1], marks[bar : bar + 1]):
+            rising = marks[mark_bars[index + 1]] > marks[bar]
+            candidates.append(Point(bar, Kind.BOTTOM if rising else Kind.TOP, float(marks[bar])))
+    if not candidates or candidates[0].bar != first:
+        return []
+
+    # A mark that merely lies on the line can start a step that leads
+    # nowhere; such dead ends are left and never tried again.
+    dead = [False] * len(candidates)
+    path, try_from = [0], [1]
+    while path and candidates[path[-1]].bar != last:
+        at = path[-1]
+        step = try_from[-1]
+        while step < len(candidates) and (
+            dead[step]
+            or candidates[step].kind == candidates[at].kind
+            or not _line_gives(line, candidates[at].bar, candidates[step].bar)
+        ):
+            step += 1
+        if step == len(candidates):
+            dead[at] = True
+            path.pop()
+            try_from.pop()
             continue
-        if first < bar < last:
-            rise_in, rise_out = line[bar] - line[bar - 1], line[bar + 1] - line[bar]
-            if (rise_in > 0 and rise_out > 0) or (rise_in < 0 and rise_out < 0):
-                continue  # the line runs straight through this mark
-        following = marks[mark_bars[index + 1]] if index + 1 < len(mark_bars) else marks[bar]
-        kind = Kind.BOTTOM if following > marks[bar] else Kind.TOP
-        if first < bar < last and points and points[-1].kind == kind:
-            continue  # written tops and bottoms alternate: the line only passes here
-        points.append(Point(bar, kind, float(marks[bar])))
+        try_from[-1] = step + 1
+        path.append(step)
+        try_from.append(step + 1)
+
+    # Two extremes in a row that lie on one straight line through their
+    # neighbours show nothing in the line; they are left out.
+    points: List[Point] = []
+    for c in path:
+        points.append(candidates[c])
+        while len(points) >= 4 and _line_gives(line, points[-4].bar, points[-1].bar):
+            del points[-3:-1]
     return points
 
 

@@ -5,11 +5,13 @@
 // as their 32-bit patterns so that nothing is lost on the way.
 //
 //   dump_reference OUTPUT.json
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,33 @@ std::vector<float> SegmentExtremes(const std::vector<float>& marks) {
     return out;
 }
 
+// A seeded random walk on a grid of quarters: equal highs and lows, inside
+// bars and segment tops below the bottom before them all occur.
+PriceSeries RandomWalk(unsigned seed, size_t length) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> step(-3, 3), width(0, 4);
+    PriceSeries walk;
+    int level = 400;
+    for (size_t i = 0; i < length; ++i) {
+        level = std::max(level + step(rng), 10);
+        const float high = static_cast<float>(level) * 0.25f;
+        walk.high.push_back(high);
+        walk.low.push_back(high - static_cast<float>(width(rng)) * 0.25f);
+        walk.close.push_back(high);
+    }
+    return walk;
+}
+
+std::string FileEntry(const PluginUnderTest& linked, const std::string& name,
+                      const PriceSeries& prices) {
+    const std::vector<float> marks = Run(linked.strokes, prices.high, prices.low, prices.close);
+    const std::vector<float> line = Run(linked.segments, marks, marks, marks);
+    return std::string("{\"name\":") + Quoted(name) + ",\"high\":" + Bits(prices.high) +
+           ",\"low\":" + Bits(prices.low) + ",\"close\":" + Bits(prices.close) +
+           ",\"strokes\":" + Bits(marks) + ",\"segments\":" + Bits(line) +
+           ",\"segment_extremes\":" + Bits(SegmentExtremes(marks)) + "}";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,15 +111,14 @@ int main(int argc, char** argv) {
     json += "],\n\"files\":[";
     separator = "";
     for (const std::string& file : SamplePriceFiles()) {
-        const PriceSeries prices = ReadSamplePrices(file);
-        const std::vector<float> marks = Run(linked.strokes, prices.high, prices.low, prices.close);
-        const std::vector<float> line = Run(linked.segments, marks, marks, marks);
-        json += separator + std::string("{\"name\":") +
-                Quoted(std::filesystem::path(file).filename().string()) +
-                ",\"high\":" + Bits(prices.high) + ",\"low\":" + Bits(prices.low) +
-                ",\"close\":" + Bits(prices.close) + ",\"strokes\":" + Bits(marks) +
-                ",\"segments\":" + Bits(line) +
-                ",\"segment_extremes\":" + Bits(SegmentExtremes(marks)) + "}";
+        json += separator +
+                FileEntry(linked, std::filesystem::path(file).filename().string(), ReadSamplePrices(file));
+        separator = ",\n";
+    }
+    json += "],\n\"walks\":[";
+    separator = "";
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        json += separator + FileEntry(linked, "walk " + std::to_string(seed), RandomWalk(seed, 1500));
         separator = ",\n";
     }
     json += "]}\n";

@@ -11,6 +11,7 @@ from conftest import REFERENCE, as_series, same_bits
 STROKE_CASES = REFERENCE["stroke_cases"]
 SEGMENT_CASES = REFERENCE["segment_cases"]
 FILES = REFERENCE["files"]
+WALKS = REFERENCE["walks"]
 
 
 def test_reference_is_complete():
@@ -53,11 +54,10 @@ def test_sample_files(prices):
 def test_points_of_sample_files(prices):
     """The extremes that analyze reads agree with the core on real prices:
     stroke endpoints are the marked bars inside the series, segment extremes
-    those that the core writes before it joins them, and the line falls from
-    each top and rises from each bottom."""
+    those that the core writes before it joins them."""
     high, low, close = (as_series(prices[k]) for k in ("high", "low", "close"))
     result = strokeseg.analyze(high, low, close)
-    marks, line = result.strokes, result.segments
+    marks = result.strokes
 
     stroke_bars = [p.bar for p in result.stroke_points]
     assert stroke_bars == [b for b in range(1, len(marks) - 1) if marks[b] != 0]
@@ -68,10 +68,25 @@ def test_points_of_sample_files(prices):
         else:
             assert point.value <= low[point.bar]
 
-    extremes = as_series(prices["segment_extremes"])
+    assert_segment_points(result, prices)
+
+
+@pytest.mark.parametrize("walk", WALKS, ids=[w["name"] for w in WALKS])
+def test_segment_points_of_random_walks(walk):
+    """On random walks a segment top can lie below the bottom before it, so
+    that the line runs on through both: the extremes still come out as the
+    core writes them."""
+    high, low, close = (as_series(walk[k]) for k in ("high", "low", "close"))
+    assert_segment_points(strokeseg.analyze(high, low, close), walk)
+
+
+def assert_segment_points(result, reference):
+    extremes = as_series(reference["segment_extremes"])
     assert [(p.bar, p.value) for p in result.segment_points] == [
         (b, extremes[b]) for b in np.flatnonzero(extremes)]
+    marks = result.strokes
     for before, after in zip(result.segment_points, result.segment_points[1:]):
         assert before.kind != after.kind
-        steps = np.diff(line[before.bar:after.bar + 1])
-        assert (steps >= 0).all() if before.kind == strokeseg.Kind.BOTTOM else (steps <= 0).all()
+    for point in result.segment_points:
+        following = marks[np.flatnonzero(marks[point.bar + 1:] > 0)[0] + point.bar + 1]
+        assert point.kind == (strokeseg.Kind.BOTTOM if following > point.value else strokeseg.Kind.TOP)
