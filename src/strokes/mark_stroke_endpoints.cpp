@@ -1,3 +1,4 @@
+#include "common/bits.h"
 #include "common/series.h"
 #include "strokes/strokes.h"
 
@@ -18,8 +19,6 @@ bool FarEnough(const MergedBar& last, int32_t lastMerged, const MergedBar& middl
     const int32_t distance = middleIndex - lastMerged;
     return distance >= 4 || (distance == 3 && middle.lastBar - last.firstBar >= 4);
 }
-
-int32_t LowestSetBit(uint32_t bits) { return __builtin_ctz(bits); }
 
 }  // namespace
 
