@@ -60,9 +60,6 @@ int RunAnalyze(const AnalyzeOptions& options) {
     CloseAnalysisLibrary(&library);
     if (!analysed) return Fail(options.input + ": " + error);
 
-    const std::string result = options.json
-                                   ? AnalysisJson(options.input, read.history, analysis, third)
-                                   : AnalysisCsv(read.history, analysis);
     std::string chart;
     if (!options.chart.empty()) {
         const std::string title = std::filesystem::path(options.input).filename().string();
@@ -71,18 +68,41 @@ int RunAnalyze(const AnalyzeOptions& options) {
         }
     }
 
-    // Every file is written in full before any of them is put in place.
+    // Every file is written in full before any of them is put in place. The
+    // result goes to its temporary file chunk by chunk as it is formatted;
+    // only for standard output is it held whole until the end.
     std::vector<PendingFile> pending;
-    auto stage = [&](const std::string& path, const std::string& content) {
-        pending.emplace_back();
-        return WritePending(path, content, &pending.back(), &error);
-    };
+    pending.reserve(2);
     const bool toFile = !IsStandardOutput(options.output);
-    bool ok = (!toFile || stage(options.output, result)) &&
-              (options.chart.empty() || stage(options.chart, chart));
+    std::string standardOutput;
+    bool ok = true;
+    if (toFile) {
+        pending.emplace_back();
+        ok = OpenPending(options.output, &pending.back(), &error);
+    }
+    if (ok) {
+        PendingFile* file = toFile ? &pending.back() : nullptr;
+        ChunkedText result([&](std::string_view chunk) {
+            if (file == nullptr) {
+                standardOutput.append(chunk);
+                return true;
+            }
+            return WritePendingPart(file, chunk, &error);
+        });
+        if (options.json) {
+            WriteAnalysisJson(options.input, read.history, analysis, third, &result);
+        } else {
+            WriteAnalysisCsv(read.history, analysis, &result);
+        }
+        ok = result.Finish() && (file == nullptr || ClosePending(file, &error));
+    }
+    if (ok && !options.chart.empty()) {
+        pending.emplace_back();
+        ok = WritePending(options.chart, chart, &pending.back(), &error);
+    }
     for (PendingFile& file : pending) ok = ok && CommitPending(&file, &error);
     for (PendingFile& file : pending) DiscardPending(&file);
     if (!ok) return Fail(error);
-    if (!toFile && !WriteStandardOutput(result, &error)) return Fail(error);
+    if (!toFile && !WriteStandardOutput(standardOutput, &error)) return Fail(error);
     return 0;
 }

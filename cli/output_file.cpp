@@ -30,6 +30,7 @@ long WriteSome(int fd, const char* data, size_t size) {
     return _write(fd, data, static_cast<unsigned>(size > 1u << 30 ? 1u << 30 : size));
 }
 bool FlushToDisk(int fd) { return _commit(fd) == 0; }
+void StartWriteBack(int, long long, size_t) {}
 int CloseFile(int fd) { return _close(fd); }
 int ProcessId() { return _getpid(); }
 bool ReplaceFile(const std::string& from, const std::string& to) {
@@ -42,6 +43,15 @@ int OpenNew(const std::string& path) {
 int OpenExisting(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CLOEXEC); }
 long WriteSome(int fd, const char* data, size_t size) { return write(fd, data, size); }
 bool FlushToDisk(int fd) { return fsync(fd) == 0; }
+// Starts writing a part to disk while the next one is made, so that the
+// fsync at the end of a large result finds little left to wait for.
+void StartWriteBack(int fd, long long offset, size_t size) {
+#if defined(__linux__)
+    sync_file_range(fd, offset, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd, (void)offset, (void)size;
+#endif
+}
 int CloseFile(int fd) { return close(fd); }
 int ProcessId() { return static_cast<int>(getpid()); }
 bool ReplaceFile(const std::string& from, const std::string& to) {
@@ -63,10 +73,10 @@ bool WriteAll(int fd, std::string_view content) {
 
 }  // namespace
 
-bool WritePending(const std::string& path, std::string_view content, PendingFile* pending,
-                  std::string* error) {
+bool OpenPending(const std::string& path, PendingFile* pending, std::string* error) {
     static std::atomic<int> counter{0};
     *pending = PendingFile{};
+    pending->named = path;
     pending->path = path;
     std::error_code code;
     if (fs::is_symlink(path, code)) {
@@ -80,7 +90,6 @@ bool WritePending(const std::string& path, std::string_view content, PendingFile
     }
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         pending->direct = true;
-        pending->content.assign(content);
         return true;
     }
     const fs::path target(pending->path);
@@ -100,14 +109,43 @@ bool WritePending(const std::string& path, std::string_view content, PendingFile
         return false;
     }
     pending->temporary = temporary;
-    const bool written = WriteAll(fd, content) && FlushToDisk(fd);
-    const std::string reason = written ? std::string() : Reason();
-    if (CloseFile(fd) != 0 || !written) {
-        *error = path + ": cannot write: " + (written ? Reason() : reason);
+    pending->fd = fd;
+    return true;
+}
+
+bool WritePendingPart(PendingFile* pending, std::string_view part, std::string* error) {
+    if (pending->direct) {
+        pending->content.append(part);
+        return true;
+    }
+    if (!WriteAll(pending->fd, part)) {
+        *error = pending->named + ": cannot write: " + Reason();
+        DiscardPending(pending);
+        return false;
+    }
+    StartWriteBack(pending->fd, pending->written, part.size());
+    pending->written += static_cast<long long>(part.size());
+    return true;
+}
+
+bool ClosePending(PendingFile* pending, std::string* error) {
+    if (pending->fd < 0) return true;
+    const bool flushed = FlushToDisk(pending->fd);
+    const std::string reason = flushed ? std::string() : Reason();
+    const int fd = pending->fd;
+    pending->fd = -1;
+    if (CloseFile(fd) != 0 || !flushed) {
+        *error = pending->named + ": cannot write: " + (flushed ? Reason() : reason);
         DiscardPending(pending);
         return false;
     }
     return true;
+}
+
+bool WritePending(const std::string& path, std::string_view content, PendingFile* pending,
+                  std::string* error) {
+    return OpenPending(path, pending, error) && WritePendingPart(pending, content, error) &&
+           ClosePending(pending, error);
 }
 
 bool CommitPending(PendingFile* pending, std::string* error) {
@@ -133,6 +171,10 @@ bool CommitPending(PendingFile* pending, std::string* error) {
 }
 
 void DiscardPending(PendingFile* pending) {
+    if (pending->fd >= 0) {
+        CloseFile(pending->fd);
+        pending->fd = -1;
+    }
     if (pending->temporary.empty()) return;
     std::remove(pending->temporary.c_str());
     pending->temporary.clear();
@@ -142,33 +184,6 @@ bool WriteStandardOutput(std::string_view content, std::string* error) {
     if (std::fwrite(content.data(), 1, content.size(), stdout) != content.size() ||
         std::fflush(stdout) != 0) {
         *error = std::string("cannot write the standard output: ") + Reason();
-        return false;
-    }
-    return true;
-}
-
-bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
-    std::error_code code;
-    if (fs::is_directory(path, code)) {
-        *error = path + ": cannot read: it is a folder";
-        return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        *error = path + ": cannot read: " + Reason();
-        return false;
-    }
-    bytes->clear();
-    const auto size = fs::file_size(path, code);
-    if (!code) bytes->reserve(static_cast<size_t>(size));
-    char buffer[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    const std::string reason = failed ? Reason() : std::string();
-    std::fclose(file);
-    if (failed) {
-        *error = path + ": cannot read: " + reason;
         return false;
     }
     return true;

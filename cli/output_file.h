@@ -12,8 +12,11 @@
 #include <string_view>
 
 struct PendingFile {
+    std::string named;      // the destination as it was asked for, for messages
     std::string path;       // where the file goes (a link resolved)
     std::string temporary;  // written, not yet renamed; empty when none
+    int fd = -1;            // the temporary file while it is being written
+    long long written = 0;  // bytes written to it so far
     bool direct = false;    // path is a device or a pipe: content goes straight to it
     std::string content;    // what a direct destination receives
 };
@@ -23,20 +26,23 @@ struct PendingFile {
 bool WritePending(const std::string& path, std::string_view content, PendingFile* pending,
                   std::string* error);
 
+// The same in parts: OpenPending, then WritePendingPart for each part, then
+// ClosePending. A failed call has discarded the temporary file.
+bool OpenPending(const std::string& path, PendingFile* pending, std::string* error);
+bool WritePendingPart(PendingFile* pending, std::string_view part, std::string* error);
+bool ClosePending(PendingFile* pending, std::string* error);
+
 // Renames the temporary file onto path (replacing a file that is there), or
 // writes a direct destination.
 bool CommitPending(PendingFile* pending, std::string* error);
 
-// Removes the temporary file, if any.
+// Closes and removes the temporary file, if any.
 void DiscardPending(PendingFile* pending);
 
 // True for the output names that mean standard output: "" and "-".
 inline bool IsStandardOutput(const std::string& path) { return path.empty() || path == "-"; }
 
 bool WriteStandardOutput(std::string_view content, std::string* error);
-
-// The whole of a file; false with "path: reason".
-bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error);
 
 // True when both names lead to one existing file.
 bool SameFile(const std::string& a, const std::string& b);

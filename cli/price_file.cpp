@@ -1,6 +1,6 @@
 #include "price_file.h"
 
-#include "output_file.h"
+#include "file_bytes.h"
 
 PriceRead LoadPriceFile(const std::string& path, const std::string& formatWord,
                         int32_t priceScale) {
@@ -14,9 +14,9 @@ PriceRead LoadPriceFile(const std::string& path, const std::string& formatWord,
                                 : "unknown format " + formatWord);
         return read;
     }
-    std::string bytes;
-    if (!ReadWholeFile(path, &bytes, &read.error)) return read;
-    return ReadPrices(format, bytes, path, priceScale);
+    FileBytes bytes;
+    if (!ReadFileBytes(path, &bytes, &read.error)) return read;
+    return ReadPrices(format, bytes.View(), path, priceScale);
 }
 
 bool ChooseThirdSeries(const std::string& word, bool asked, const PriceRead& read,

@@ -1,8 +1,10 @@
 #include "result_formats.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "calendar.h"
+#include "parallel_rows.h"
 #include "reader_common.h"
 #include "text_append.h"
 
@@ -25,22 +27,23 @@ std::string JsonString(const std::string& text) {
     return quoted + "\"";
 }
 
-void AppendExtremes(std::string* json, const char* name, const PriceHistory& history,
+void AppendExtremes(ChunkedText* json, const char* name, const PriceHistory& history,
                     const std::vector<Extreme>& extremes) {
-    *json += ",\n  \"";
-    *json += name;
-    *json += "\": [";
+    json->Append(",\n  \"");
+    json->Append(name);
+    json->Append("\": [");
     for (size_t i = 0; i < extremes.size(); ++i) {
         const Extreme& e = extremes[i];
         const auto b = static_cast<size_t>(e.bar);
-        *json += i ? ",\n    " : "\n    ";
-        *json +=
+        std::string item = i ? ",\n    " : "\n    ";
+        item +=
             "{\"bar\": " + std::to_string(e.bar) + ", \"date\": \"" + FormatDate(history.date[b]);
-        if (history.intraday) *json += "\", \"time\": \"" + FormatTime(history.minute[b]);
-        *json += "\", \"kind\": \"" + std::string(KindName(e.kind)) +
-                 "\", \"value\": " + FormatFloat(e.value) + "}";
+        if (history.intraday) item += "\", \"time\": \"" + FormatTime(history.minute[b]);
+        item += "\", \"kind\": \"" + std::string(KindName(e.kind)) +
+                "\", \"value\": " + FormatFloat(e.value) + "}";
+        json->Append(item);
     }
-    *json += extremes.empty() ? "]" : "\n  ]";
+    json->Append(extremes.empty() ? "]" : "\n  ]");
 }
 
 }  // namespace
@@ -63,67 +66,86 @@ std::string BarLabel(const PriceHistory& history, size_t b) {
     return label;
 }
 
-std::string AnalysisCsv(const PriceHistory& history, const Analysis& analysis) {
-    std::string csv = history.intraday ? "date,time,open,high,low,close,stroke,segment\n"
-                                       : "date,open,high,low,close,stroke,segment\n";
-    const size_t bars = BarCount(history);
-    csv.reserve(csv.size() + bars * 64);
-    for (size_t b = 0; b < bars; ++b) {
-        AppendDate(&csv, history.date[b]);
-        if (history.intraday) {
-            csv += ',';
-            AppendTime(&csv, history.minute[b]);
-        }
-        for (float value : {history.open[b], history.high[b], history.low[b]}) {
-            csv += ',';
-            AppendFloat(&csv, value);
-        }
-        csv += ',';
-        if (HasClose(history)) AppendFloat(&csv, history.close[b]);
-        csv += ',';
-        AppendFloat(&csv, analysis.strokes[b]);
-        csv += ',';
-        AppendFloat(&csv, analysis.segments[b]);
-        csv += '\n';
-    }
-    return csv;
+namespace {
+
+// Literal text at out; the end.
+template <size_t N>
+char* WriteText(char* out, const char (&text)[N]) {
+    std::memcpy(out, text, N - 1);
+    return out + N - 1;
 }
 
-std::string AnalysisJson(const std::string& fileName, const PriceHistory& history,
-                         const Analysis& analysis, ThirdSeries third) {
+}  // namespace
+
+void WriteAnalysisCsv(const PriceHistory& history, const Analysis& analysis, ChunkedText* csv) {
+    csv->Append(history.intraday ? "date,time,open,high,low,close,stroke,segment\n"
+                                 : "date,open,high,low,close,stroke,segment\n");
+    const bool hasClose = HasClose(history);
+    // A row is a date, a time and six values with their commas.
+    constexpr size_t kMaxRow = 16 + 6 * (kMaxValueText + 1);
+    WriteRowsInParallel(
+        BarCount(history), kMaxRow,
+        [&](char* out, size_t b) {
+            out = WriteDate(out, history.date[b]);
+            if (history.intraday) {
+                *out++ = ',';
+                out = WriteTime(out, history.minute[b]);
+            }
+            *out++ = ',';
+            out = WriteFloat(out, history.open[b]);
+            *out++ = ',';
+            out = WriteFloat(out, history.high[b]);
+            *out++ = ',';
+            out = WriteFloat(out, history.low[b]);
+            *out++ = ',';
+            if (hasClose) out = WriteFloat(out, history.close[b]);
+            *out++ = ',';
+            out = WriteFloat(out, analysis.strokes[b]);
+            *out++ = ',';
+            out = WriteFloat(out, analysis.segments[b]);
+            *out++ = '\n';
+            return out;
+        },
+        csv);
+}
+
+void WriteAnalysisJson(const std::string& fileName, const PriceHistory& history,
+                       const Analysis& analysis, ThirdSeries third, ChunkedText* json) {
     const size_t bars = BarCount(history);
-    std::string json = "{\n  \"file\": " + JsonString(fileName) +
-                       ",\n  \"bars\": " + std::to_string(bars) + ",\n  \"third\": \"" +
-                       ThirdSeriesName(third) + "\",\n  \"rows\": [";
-    json.reserve(json.size() + bars * 128);
-    for (size_t b = 0; b < bars; ++b) {
-        json += b ? ",\n    {\"date\": \"" : "\n    {\"date\": \"";
-        AppendDate(&json, history.date[b]);
-        if (history.intraday) {
-            json += "\", \"time\": \"";
-            AppendTime(&json, history.minute[b]);
-        }
-        json += "\", \"open\": ";
-        AppendFloat(&json, history.open[b]);
-        json += ", \"high\": ";
-        AppendFloat(&json, history.high[b]);
-        json += ", \"low\": ";
-        AppendFloat(&json, history.low[b]);
-        json += ", \"close\": ";
-        if (HasClose(history)) {
-            AppendFloat(&json, history.close[b]);
-        } else {
-            json += "null";
-        }
-        json += ", \"stroke\": ";
-        AppendFloat(&json, analysis.strokes[b]);
-        json += ", \"segment\": ";
-        AppendFloat(&json, analysis.segments[b]);
-        json += '}';
-    }
-    json += bars ? "\n  ]" : "]";
-    AppendExtremes(&json, "strokeEndpoints", history, analysis.strokeEndpoints);
-    AppendExtremes(&json, "segmentExtremes", history, analysis.segmentExtremes);
-    json += "\n}\n";
-    return json;
+    json->Append("{\n  \"file\": " + JsonString(fileName) +
+                 ",\n  \"bars\": " + std::to_string(bars) + ",\n  \"third\": \"" +
+                 ThirdSeriesName(third) + "\",\n  \"rows\": [");
+    const bool hasClose = HasClose(history);
+    // A row is its labels, a date, a time and six values.
+    constexpr size_t kMaxRow = 128 + 6 * kMaxValueText;
+    WriteRowsInParallel(
+        bars, kMaxRow,
+        [&](char* out, size_t b) {
+            out =
+                b ? WriteText(out, ",\n    {\"date\": \"") : WriteText(out, "\n    {\"date\": \"");
+            out = WriteDate(out, history.date[b]);
+            if (history.intraday) {
+                out = WriteText(out, "\", \"time\": \"");
+                out = WriteTime(out, history.minute[b]);
+            }
+            out = WriteText(out, "\", \"open\": ");
+            out = WriteFloat(out, history.open[b]);
+            out = WriteText(out, ", \"high\": ");
+            out = WriteFloat(out, history.high[b]);
+            out = WriteText(out, ", \"low\": ");
+            out = WriteFloat(out, history.low[b]);
+            out = WriteText(out, ", \"close\": ");
+            out = hasClose ? WriteFloat(out, history.close[b]) : WriteText(out, "null");
+            out = WriteText(out, ", \"stroke\": ");
+            out = WriteFloat(out, analysis.strokes[b]);
+            out = WriteText(out, ", \"segment\": ");
+            out = WriteFloat(out, analysis.segments[b]);
+            *out++ = '}';
+            return out;
+        },
+        json);
+    json->Append(bars ? "\n  ]" : "]");
+    AppendExtremes(json, "strokeEndpoints", history, analysis.strokeEndpoints);
+    AppendExtremes(json, "segmentExtremes", history, analysis.segmentExtremes);
+    json->Append("\n}\n");
 }

@@ -4,16 +4,17 @@
 #include <string>
 
 #include "analysis.h"
+#include "chunked_text.h"
 #include "price_history.h"
 
 // date[,time],open,high,low,close,stroke,segment; prices and results as the
 // shortest text that reads back as the same float.
-std::string AnalysisCsv(const PriceHistory& history, const Analysis& analysis);
+void WriteAnalysisCsv(const PriceHistory& history, const Analysis& analysis, ChunkedText* csv);
 
 // The same rows as objects, plus the lists of stroke endpoints and segment
 // extremes (bar, date, kind, value).
-std::string AnalysisJson(const std::string& fileName, const PriceHistory& history,
-                         const Analysis& analysis, ThirdSeries third);
+void WriteAnalysisJson(const std::string& fileName, const PriceHistory& history,
+                       const Analysis& analysis, ThirdSeries third, ChunkedText* json);
 
 // The label of bar b: its date, and its time for intraday bars.
 std::string BarLabel(const PriceHistory& history, size_t b);

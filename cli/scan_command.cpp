@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "analysis.h"
+#include "file_bytes.h"
 #include "output_file.h"
 #include "price_file.h"
 #include "progress_bar.h"
@@ -56,9 +57,9 @@ bool KeepOutputApart(const std::string& output, std::vector<std::string>* files,
     if (IsStandardOutput(output)) return true;
     for (auto it = files->begin(); it != files->end(); ++it) {
         if (!SameFile(*it, output)) continue;
-        std::string bytes;
+        FileBytes bytes;
         const std::string header = ScanSummaryHeader();
-        if (ReadWholeFile(*it, &bytes, error) && bytes.compare(0, header.size(), header) == 0) {
+        if (ReadFileBytes(*it, &bytes, error) && bytes.View().substr(0, header.size()) == header) {
             files->erase(it);
             return true;
         }

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -82,6 +84,48 @@ TEST(Analyze, WritesEveryFieldOfEachFormatAndTheLibrarysColumns) {
                                 [](float v) { return v > 0; }),
                   50)
             << "the fixture should give segments";
+    }
+}
+
+// Long enough that the rows are formatted in many blocks, on several threads.
+TEST(Analyze, LongResultIsEveryRowInOrderAsShortestFloatText) {
+    ScratchFolder folder;
+    const std::vector<FixtureBar> bars = SwingBars(200000, true);
+    const std::string input = folder.Write("long.lc5", MinuteBytes(bars));
+    const std::vector<float> high = Prices(bars, &FixtureBar::high);
+    const std::vector<float> low = Prices(bars, &FixtureBar::low);
+    const std::vector<float> close = Prices(bars, &FixtureBar::close);
+    const CoreResult core = AnalyseWithCore(high, low, close);
+
+    std::string expected = "date,time,open,high,low,close,stroke,segment\n";
+    auto add = [&expected](float value) {
+        char text[64];
+        expected += ',';
+        expected.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    };
+    for (size_t i = 0; i < bars.size(); ++i) {
+        char label[32];
+        std::snprintf(label, sizeof label, "%04d-%02d-%02d,%02d:%02d", bars[i].date / 10000,
+                      bars[i].date / 100 % 100, bars[i].date % 100, bars[i].minute / 60,
+                      bars[i].minute % 60);
+        expected += label;
+        for (float value : {Hundredths(bars[i].open), high[i], low[i], close[i], core.strokes[i],
+                            core.segments[i]}) {
+            add(value);
+        }
+        expected += '\n';
+    }
+    const ToolRun run = RunTool({"analyze", input, "-o", folder.File("out.csv")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(ReadFile(folder.File("out.csv")) == expected) << "the result differs";
+
+    const ToolRun json = RunTool({"analyze", input, "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json parsed = nlohmann::json::parse(json.out);
+    ASSERT_EQ(parsed["rows"].size(), bars.size());
+    for (size_t i : {size_t{0}, size_t{32767}, size_t{32768}, bars.size() - 1}) {
+        EXPECT_EQ(parsed["rows"][i]["segment"].get<float>(), core.segments[i]) << "row " << i;
+        EXPECT_EQ(parsed["rows"][i]["time"], FormatTime(bars[i].minute)) << "row " << i;
     }
 }
 

@@ -1,0 +1,50 @@
+// Rows of text formatted by several threads at once, a block of rows each,
+// and handed on in their order: formatting ten million rows is most of what
+// writing a large result costs, and the rows do not depend on each other.
+#pragma once
+
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "chunked_text.h"
+
+// writeRow(out, row) puts row's text at out (at most maxRowBytes) and returns
+// its end.
+template <typename WriteRow>
+void WriteRowsInParallel(size_t rows, size_t maxRowBytes, const WriteRow& writeRow,
+                         ChunkedText* text) {
+    constexpr size_t kBlockRows = 1 << 15;
+    struct Block {
+        std::unique_ptr<char[]> data;  // not cleared: only the written part is passed on
+        size_t size = 0;
+        std::string_view View() const { return {data.get(), size}; }
+    };
+    const size_t blocks = (rows + kBlockRows - 1) / kBlockRows;
+    auto formatBlock = [&](size_t block) {
+        const size_t first = block * kBlockRows, last = std::min(rows, first + kBlockRows);
+        Block out{std::unique_ptr<char[]>(new char[(last - first) * maxRowBytes]), 0};
+        char* end = out.data.get();
+        for (size_t row = first; row < last; ++row) end = writeRow(end, row);
+        out.size = static_cast<size_t>(end - out.data.get());
+        return out;
+    };
+    if (blocks <= 1) {
+        if (blocks == 1) text->Pass(formatBlock(0).View());
+        return;
+    }
+    // Two blocks per thread in flight: one being written while the next is made.
+    const size_t threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const size_t window = 2 * threads;
+    std::vector<std::future<Block>> pending;
+    size_t started = 0;
+    for (size_t block = 0; block < blocks; ++block) {
+        while (started < blocks && started < block + window) {
+            pending.push_back(std::async(std::launch::async, formatBlock, started++));
+        }
+        text->Pass(pending[block].get().View());
+    }
+}
