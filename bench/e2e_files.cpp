@@ -22,6 +22,7 @@
 
 #include "bench_series.h"
 #include "calendar.h"
+#include "file_bytes.h"
 #include "price_readers.h"
 
 namespace {
@@ -116,15 +117,18 @@ std::string CsvText(const BarSeries& bars) {
     return out;
 }
 
-// Reads and parses one file; the bar count, or -1 after printing the error.
+// Reads and parses one file as strokeseg does; the bar count, or -1 after
+// printing the error.
 long long Parse(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes(static_cast<size_t>(std::filesystem::file_size(path)), '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file) return -1;
+    FileBytes bytes;
+    std::string error;
+    if (!ReadFileBytes(path, &bytes, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return -1;
+    }
     PriceFormat format = PriceFormat::Csv;
     if (!PriceFormatFromName(path, &format)) return -1;
-    const PriceRead read = ReadPrices(format, bytes, path);
+    const PriceRead read = ReadPrices(format, bytes.View(), path);
     if (!ReadOk(read)) {
         std::fprintf(stderr, "%s\n", read.error.c_str());
         return -1;

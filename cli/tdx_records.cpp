@@ -52,17 +52,74 @@ bool StartRecords(std::string_view bytes, const std::string& fileName, bool intr
         return false;
     }
     read->history.intraday = intraday;
-    ReserveBars(&read->history, bytes.size() / kTdxRecordBytes, true, true);
     return true;
 }
 
-void AddBar(PriceHistory* history, int32_t date, const float prices[4], float volume) {
-    history->date.push_back(date);
-    history->open.push_back(prices[0]);
-    history->high.push_back(prices[1]);
-    history->low.push_back(prices[2]);
-    history->close.push_back(prices[3]);
-    history->volume.push_back(volume);
+// The columns sized for every record up front and written through pointers
+// that the compiler can keep in registers, instead of a push_back per value.
+struct Columns {
+    int32_t* date;
+    int16_t* minute;
+    float *open, *high, *low, *close, *volume;
+
+    Columns(PriceHistory* history, size_t records) {
+        history->date.resize(records);
+        if (history->intraday) history->minute.resize(records);
+        for (auto* column :
+             {&history->open, &history->high, &history->low, &history->close, &history->volume}) {
+            column->resize(records);
+        }
+        date = history->date.data();
+        minute = history->minute.data();
+        open = history->open.data();
+        high = history->high.data();
+        low = history->low.data();
+        close = history->close.data();
+        volume = history->volume.data();
+    }
+
+    void Set(size_t r, int32_t barDate, const float prices[4], float barVolume) {
+        date[r] = barDate;
+        open[r] = prices[0];
+        high[r] = prices[1];
+        low[r] = prices[2];
+        close[r] = prices[3];
+        volume[r] = barVolume;
+    }
+};
+
+// Dates run on through a month for many records: a date inside the month of
+// the last one checked is valid without taking it apart again.
+struct DayCheck {
+    uint32_t monthFirst = 1, monthLast = 0;  // YYYYMM01 .. YYYYMMDD of its last day
+
+    bool Valid(uint32_t date) {
+        if (date >= monthFirst && date <= monthLast) return true;
+        if (!IsPackedDate(date)) return false;
+        monthFirst = date / 100 * 100 + 1;
+        monthLast = date;
+        while (IsPackedDate(monthLast + 1)) ++monthLast;
+        return true;
+    }
+};
+
+// The four prices of a daily record. When all of them are below 2^24 (about
+// always), one division each, independent of each other so that the compiler
+// can make them one vector division.
+void ScaledPrices(const char* record, int32_t priceScale, float prices[4]) {
+    constexpr int32_t kExact = 1 << 24;
+    int32_t values[4];
+    bool small = true;
+    for (int k = 0; k < 4; ++k) {
+        values[k] = LoadI32(record + 4 + 4 * k);
+        small = small && values[k] > -kExact && values[k] < kExact;
+    }
+    if (small) {
+        const auto scale = static_cast<float>(priceScale);
+        for (int k = 0; k < 4; ++k) prices[k] = static_cast<float>(values[k]) / scale;
+        return;
+    }
+    for (int k = 0; k < 4; ++k) prices[k] = ScaledPrice(values[k], priceScale);
 }
 
 PriceRead Finished(PriceRead read) {
@@ -83,22 +140,23 @@ PriceRead ReadDayRecords(std::string_view bytes, const std::string& fileName, in
     BarOrder order;
     int64_t warned = 0;
     const int64_t records = static_cast<int64_t>(bytes.size() / kTdxRecordBytes);
+    Columns columns(&read.history, static_cast<size_t>(records));
+    DayCheck days;
     for (int64_t r = 0; r < records; ++r) {
         const char* record = bytes.data() + r * static_cast<int64_t>(kTdxRecordBytes);
         const uint32_t date = LoadU32(record);
-        if (!IsPackedDate(date)) {
+        if (!days.Valid(date)) {
             read.error = RecordPlace(fileName, r + 1) + ": impossible date " + std::to_string(date);
             return Finished(std::move(read));
         }
         float prices[4];
-        for (int k = 0; k < 4; ++k)
-            prices[k] = ScaledPrice(LoadI32(record + 4 + 4 * k), priceScale);
+        ScaledPrices(record, priceScale, prices);
         if (prices[1] < prices[2]) {
             WarnHighBelowLow(&read, &warned, RecordPlace(fileName, r + 1), prices[1], prices[2]);
         }
         NoteBar(&order, BarKey(static_cast<int32_t>(date), 0), r + 1);
-        AddBar(&read.history, static_cast<int32_t>(date), prices,
-               static_cast<float>(LoadI32(record + 24)));
+        columns.Set(static_cast<size_t>(r), static_cast<int32_t>(date), prices,
+                    static_cast<float>(LoadI32(record + 24)));
     }
     FinishRead(&read, order, warned, fileName,
                [&fileName](int64_t record) { return RecordPlace(fileName, record); });
@@ -111,7 +169,11 @@ PriceRead ReadMinuteRecords(std::string_view bytes, const std::string& fileName)
     BarOrder order;
     int64_t warned = 0;
     const int64_t records = static_cast<int64_t>(bytes.size() / kTdxRecordBytes);
+    Columns columns(&read.history, static_cast<size_t>(records));
     static const char* const kPriceNames[] = {"open", "high", "low", "close"};
+    // Many bars of a day in a row share its date, checked and packed once.
+    uint32_t lastPacked = 1u << 16;  // no uint16 date
+    int32_t date = 0;
     for (int64_t r = 0; r < records; ++r) {
         const char* record = bytes.data() + r * static_cast<int64_t>(kTdxRecordBytes);
         const uint16_t packedDate = LoadU16(record);
@@ -119,7 +181,7 @@ PriceRead ReadMinuteRecords(std::string_view bytes, const std::string& fileName)
         const int year = packedDate / 2048 + 2004;
         const int month = packedDate % 2048 / 100;
         const int day = packedDate % 2048 % 100;
-        if (!IsCalendarDate(year, month, day)) {
+        if (packedDate != lastPacked && !IsCalendarDate(year, month, day)) {
             read.error = RecordPlace(fileName, r + 1) + ": impossible date " +
                          std::to_string(packedDate) + " (year " + std::to_string(year) +
                          ", month " + std::to_string(month) + ", day " + std::to_string(day) + ")";
@@ -142,11 +204,14 @@ PriceRead ReadMinuteRecords(std::string_view bytes, const std::string& fileName)
         if (prices[1] < prices[2]) {
             WarnHighBelowLow(&read, &warned, RecordPlace(fileName, r + 1), prices[1], prices[2]);
         }
-        const int32_t date = PackDate(year, month, day);
+        if (packedDate != lastPacked) {
+            lastPacked = packedDate;
+            date = PackDate(year, month, day);
+        }
         const auto minute = static_cast<int16_t>(minutes);
         NoteBar(&order, BarKey(date, minute), r + 1);
-        AddBar(&read.history, date, prices, static_cast<float>(LoadI32(record + 24)));
-        read.history.minute.push_back(minute);
+        columns.Set(static_cast<size_t>(r), date, prices, static_cast<float>(LoadI32(record + 24)));
+        columns.minute[r] = minute;
     }
     FinishRead(&read, order, warned, fileName,
                [&fileName](int64_t record) { return RecordPlace(fileName, record); });
