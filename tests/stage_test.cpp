@@ -2,6 +2,7 @@
 // fill, where they show a fault more plainly than the finished out does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -121,6 +122,44 @@ TEST(FillSegmentLines, NeighbouringAndSingleEndpointsDrawNothing) {
     std::vector<float> single = {0, 0, 15, 0, 0};
     FillSegmentLines(5, single.data());
     EXPECT_TRUE(SeriesEqual(single, {0, 0, 15, 0, 0}));
+}
+
+// Marks far apart and next to the edges of the blocks that the scans take at
+// a time (16 and 32 bars), among non-marks that compare oddly: the scans must
+// find exactly the bars whose value is greater than 0.
+TEST(MarkScans, FindSparseMarksAtEveryBlockEdge) {
+    const std::vector<std::vector<int32_t>> placements = {
+        {0, 15}, {15, 16}, {16, 47}, {31, 32}, {1, 63}, {0, 64}, {17, 66}, {33, 34, 66}, {66}, {}};
+    const float noMarks[] = {0.0f, -0.0f, -3.0f, NAN, -INFINITY};
+    for (const std::vector<int32_t>& at : placements) {
+        std::vector<float> marks(67);
+        for (size_t k = 0; k < marks.size(); ++k) marks[k] = noMarks[k % 5];
+        for (size_t i = 0; i < at.size(); ++i) marks[static_cast<size_t>(at[i])] = 10.0f + i;
+        SCOPED_TRACE("marks at " + ::testing::PrintToString(at));
+
+        std::vector<StrokeRecord> table(marks.size());
+        const int32_t markCount =
+            BuildStrokeTable(static_cast<int32_t>(marks.size()), marks.data(), table.data());
+        ASSERT_EQ(markCount, static_cast<int32_t>(at.size()));
+        for (size_t i = 0; i < at.size(); ++i) EXPECT_EQ(table[i].startBar, at[i]);
+
+        // The fill draws rising lines between consecutive marks and leaves
+        // every other bar exactly as it was.
+        std::vector<float> out = marks;
+        FillSegmentLines(static_cast<int32_t>(out.size()), out.data());
+        for (size_t k = 0; k < out.size(); ++k) {
+            const bool inside = at.size() >= 2 && static_cast<int32_t>(k) > at.front() &&
+                                static_cast<int32_t>(k) < at.back();
+            const bool isMark = std::find(at.begin(), at.end(), static_cast<int32_t>(k)) != at.end();
+            SCOPED_TRACE("bar " + std::to_string(k));
+            if (inside && !isMark) {
+                EXPECT_GT(out[k], out[k - 1]);
+                EXPECT_LT(out[k], 10.0f + static_cast<float>(at.size()));
+            } else {
+                EXPECT_TRUE(SameBits(out[k], marks[k]));
+            }
+        }
+    }
 }
 
 }  // namespace
