@@ -150,7 +150,8 @@ TEST(MarkScans, FindSparseMarksAtEveryBlockEdge) {
         for (size_t k = 0; k < out.size(); ++k) {
             const bool inside = at.size() >= 2 && static_cast<int32_t>(k) > at.front() &&
                                 static_cast<int32_t>(k) < at.back();
-            const bool isMark = std::find(at.begin(), at.end(), static_cast<int32_t>(k)) != at.end();
+            const bool isMark =
+                std::find(at.begin(), at.end(), static_cast<int32_t>(k)) != at.end();
             SCOPED_TRACE("bar " + std::to_string(k));
             if (inside && !isMark) {
                 EXPECT_GT(out[k], out[k - 1]);
