@@ -5,8 +5,43 @@
 #include <cstdio>
 #include <system_error>
 
+namespace {
+
+// Short plain decimals, as price files hold them: [-]digits[.digits] with at
+// most seven digits in all. Their digits make an integer below 2^24 and the
+// power of ten is at most 10^7, both exact floats, so one float division
+// rounds the exact value once, which is what from_chars gives. False for
+// any other text, which from_chars then reads.
+bool ParseShortDecimal(std::string_view text, float* value) {
+    size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (negative) ++i;
+    int32_t digits = 0;
+    int count = 0, decimals = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 7) return false;
+            digits = digits * 10 + (c - '0');
+            if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    static const float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    const float parsed = static_cast<float>(digits) / kPowers[decimals > 0 ? decimals : 0];
+    *value = negative ? -parsed : parsed;
+    return true;
+}
+
+}  // namespace
+
 NumberStatus ParsePrice(std::string_view text, float* value) {
     if (text.empty()) return NumberStatus::NotANumber;
+    if (ParseShortDecimal(text, value)) return NumberStatus::Ok;
     float parsed = 0.0f;
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, parsed, std::chars_format::general);

@@ -1,13 +1,16 @@
 // The CSV reader: the forms of files it accepts and the errors it names.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "calendar.h"
 #include "price_readers.h"
+#include "price_text.h"
 #include "support/series_match.h"
 
 namespace {
@@ -170,6 +173,43 @@ TEST(CsvPrices, RoundsDecimalTextOnceToTheNearestFloat) {
     }
     EXPECT_EQ(static_cast<float>(std::strtod("1.000000059604644775390625001", nullptr)), 1.0f)
         << "the case no longer tells one rounding from two";
+}
+
+// Plain decimals take a quicker way than from_chars; either way the float and
+// the verdict must be what from_chars gives.
+TEST(CsvPrices, NumberTextReadsAsFromCharsReadsIt) {
+    auto expect = [](const std::string& text) {
+        float expected = 0.0f;
+        const char* end = text.data() + text.size();
+        const auto result = std::from_chars(text.data(), end, expected);
+        const bool whole = !text.empty() && result.ec == std::errc() && result.ptr == end &&
+                           std::isfinite(expected);
+        float value = 0.0f;
+        const NumberStatus status = ParsePrice(text, &value);
+        EXPECT_EQ(status == NumberStatus::Ok, whole) << "'" << text << "'";
+        if (whole && status == NumberStatus::Ok) {
+            EXPECT_TRUE(SeriesEqual({value}, {expected})) << "'" << text << "'";
+        }
+    };
+    for (const char* text :
+         {"0",         "-0",       "-0.00",   "5.",       ".5",       "-.5",       ".",
+          "-",         "--1",      "+1",      "1.2.3",    "1e2",      " 1",        "1 ",
+          "0000012",   "00000012", "9999999", "99999999", "16777217", "1677721.7", "0.0000001",
+          "123456.78", "inf",      "nan",     "0x10",     "12,5"}) {
+        expect(text);
+    }
+    std::mt19937 engine(11);
+    auto random = [&engine] { return static_cast<unsigned>(engine()); };
+    for (int i = 0; i < 300000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const unsigned digits = 1 + random() % 9;
+        const unsigned point = random() % (digits + 2);
+        for (unsigned d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        expect(text);
+    }
 }
 
 TEST(Calendar, ParsesTheDateFormsAndRefusesImpossibleDates) {
