@@ -96,9 +96,11 @@ struct DayCheck {
     bool Valid(uint32_t date) {
         if (date >= monthFirst && date <= monthLast) return true;
         if (!IsPackedDate(date)) return false;
-        monthFirst = date / 100 * 100 + 1;
-        monthLast = date;
-        while (IsPackedDate(monthLast + 1)) ++monthLast;
+        const uint32_t month = date / 100;
+        monthFirst = month * 100 + 1;
+        uint32_t last = 31;
+        while (!IsPackedDate(month * 100 + last)) --last;  // the date itself stops it
+        monthLast = month * 100 + last;
         return true;
     }
 };
