@@ -1,4 +1,6 @@
-#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "segments/segments.h"
 
@@ -7,20 +9,22 @@ namespace {
 // Endpoints lie tens of bars apart, so the search for the next one takes
 // blocks of 16 bars with one test each: four vector compares of four floats
 // against 0, or-ed together; only the block that holds an endpoint is looked
-// at bar by bar. (The compiler makes no vector code of the plain loop.) An
-// ordered compare, like IsMark: NaN is no mark.
-typedef float Float4 __attribute__((vector_size(16)));
-typedef int32_t Mask4 __attribute__((vector_size(16)));
+// at bar by bar. Ordered compares, like IsMark: NaN is no mark.
 constexpr int32_t kBarsPerBlock = 16;
 
 bool BlockHoldsMark(const float* bars) {
-    Float4 v[4];
-    std::memcpy(v, bars, sizeof v);
-    const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
-    const Mask4 marks = (v[0] > zero) | (v[1] > zero) | (v[2] > zero) | (v[3] > zero);
-    uint64_t halves[2];
-    std::memcpy(halves, &marks, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 marks = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_loadu_ps(bars), zero),
+                                             _mm_cmpgt_ps(_mm_loadu_ps(bars + 4), zero)),
+                                   _mm_or_ps(_mm_cmpgt_ps(_mm_loadu_ps(bars + 8), zero),
+                                             _mm_cmpgt_ps(_mm_loadu_ps(bars + 12), zero)));
+    return _mm_movemask_ps(marks) != 0;
+#else
+    bool any = false;
+    for (int32_t i = 0; i < kBarsPerBlock; ++i) any |= IsMark(bars[i]);
+    return any;
+#endif
 }
 
 int32_t NextEndpoint(const float* out, int32_t from, int32_t dataLen) {
