@@ -49,25 +49,50 @@ std::vector<std::string> FindPriceFiles(const std::vector<std::string>& folders,
     return files;
 }
 
+// Runs work on this thread and jobs - 1 more, and waits for all of them.
+template <typename Work>
+void RunOnJobs(unsigned jobs, const Work& work) {
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads) thread.join();
+}
+
 // The summary may be written among the files it sums up. An earlier summary
 // there is no price file and is left out; any other file found is input and
 // is never overwritten.
-bool KeepOutputApart(const std::string& output, std::vector<std::string>* files,
+bool KeepOutputApart(const std::string& output, unsigned jobs, std::vector<std::string>* files,
                      std::string* error) {
-    if (IsStandardOutput(output)) return true;
-    for (auto it = files->begin(); it != files->end(); ++it) {
-        if (!SameFile(*it, output)) continue;
-        FileBytes bytes;
-        const std::string header = ScanSummaryHeader();
-        if (ReadFileBytes(*it, &bytes, error) && bytes.View().substr(0, header.size()) == header) {
-            files->erase(it);
-            return true;
-        }
-        *error =
-            output + ": this is one of the price files being scanned; choose another output name";
-        return false;
+    std::error_code code;
+    if (IsStandardOutput(output) || !fs::exists(output, code)) return true;
+    // Each comparison looks up both names; for a market of thousands of files
+    // that is worth doing on all the jobs before the scan starts.
+    std::vector<char> same(files->size(), 0);
+    std::atomic<size_t> next{0};
+    auto compare = [&] {
+        for (size_t i = next++; i < files->size(); i = next++)
+            same[i] = SameFile((*files)[i], output);
+    };
+    RunOnJobs(jobs, compare);
+
+    const auto first = std::find(same.begin(), same.end(), 1);
+    if (first == same.end()) return true;
+    const auto it = files->begin() + (first - same.begin());
+    FileBytes bytes;
+    const std::string header = ScanSummaryHeader();
+    if (ReadFileBytes(*it, &bytes, error) && bytes.View().substr(0, header.size()) == header) {
+        files->erase(it);
+        return true;
     }
-    return true;
+    *error = output + ": this is one of the price files being scanned; choose another output name";
+    return false;
+}
+
+// The threads to use: as asked, or one per core, and no more than files.
+unsigned JobCount(unsigned asked, size_t files) {
+    const unsigned jobs = asked != 0 ? asked : std::thread::hardware_concurrency();
+    return std::max(1u,
+                    std::min<unsigned>(jobs, static_cast<unsigned>(std::max<size_t>(files, 1))));
 }
 
 struct ScanWork {
@@ -118,7 +143,7 @@ int RunScan(const ScanOptions& options) {
     int failures = 0;
     std::vector<std::string> files = FindPriceFiles(options.folders, &failures);
     std::string error;
-    if (!KeepOutputApart(options.output, &files, &error)) {
+    if (!KeepOutputApart(options.output, JobCount(options.jobs, files.size()), &files, &error)) {
         std::fprintf(stderr, "strokeseg: %s\n", error.c_str());
         return 1;
     }
@@ -129,16 +154,11 @@ int RunScan(const ScanOptions& options) {
         return 1;
     }
 
-    unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
-    jobs = std::max(
-        1u, std::min<unsigned>(jobs, static_cast<unsigned>(std::max<size_t>(files.size(), 1))));
+    const unsigned jobs = JobCount(options.jobs, files.size());
     ProgressBar progress(files.size(), ProgressBar::StderrIsTerminal() && !files.empty());
     ScanWork work{options, library, files,    std::vector<std::string>(files.size()),
                   {},      {},      &progress};
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back([&work] { work.Work(); });
-    work.Work();
-    for (std::thread& thread : threads) thread.join();
+    RunOnJobs(jobs, [&work] { work.Work(); });
     progress.Finish();
     CloseAnalysisLibrary(&library);
 
