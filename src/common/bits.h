@@ -3,5 +3,17 @@
 
 #include <cstdint>
 
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
+
 // Index of the lowest set bit; bits must not be 0.
-inline int32_t LowestSetBit(uint32_t bits) { return __builtin_ctz(bits); }
+inline int32_t LowestSetBit(uint32_t bits) {
+#if defined(_MSC_VER)
+    unsigned long index = 0;
+    _BitScanForward(&index, bits);
+    return static_cast<int32_t>(index);
+#else
+    return __builtin_ctz(bits);
+#endif
+}
