@@ -7,28 +7,30 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 
+# Configures, builds and tests one preset; further arguments run ctest
+# through a wrapper.
+build_and_test() {
+  local preset=$1
+  shift
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+  "$@" ctest --preset "$preset" -j "$jobs"
+}
+
 echo "== native build and tests"
-cmake --preset default
-cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+build_and_test default
 
 # After the native stage: the Windows tests compare against its outputs.
 echo "== win32 build and tests under Wine"
-cmake --preset win32
-cmake --build --preset win32 -j "$jobs"
-ctest --preset win32 -j "$jobs"
+build_and_test win32
 
 echo "== AddressSanitizer and UBSan build and tests"
-cmake --preset asan
-cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+build_and_test asan
 
-echo "== ThreadSanitizer build and tests"
-cmake --preset tsan
-cmake --build --preset tsan -j "$jobs"
 # Without address randomisation: ThreadSanitizer needs its fixed memory
 # layout, which kernels with wider mmap randomisation break.
-setarch "$(uname -m)" -R ctest --preset tsan -j "$jobs"
+echo "== ThreadSanitizer build and tests"
+build_and_test tsan setarch "$(uname -m)" -R
 
 echo "== fuzz targets, ${FUZZ_SECONDS:-60} s each"
 scripts/fuzz.sh
