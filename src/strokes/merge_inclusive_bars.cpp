@@ -13,8 +13,10 @@ int32_t MergeInclusiveBars(int32_t dataLen, const float* high, const float* low,
                            MergedBar* merged) noexcept {
     int32_t currentMerged = 0;
     MergedBar newest{0, 0, high[0], low[0]};
-    // While the first merged bar is alone the direction stays none, so it
-    // keeps the high and the low of bar 0 whatever is merged into it.
+    // The newest record's MergeDirection as two masks: all ones for MergeUp
+    // or MergeDown, both 0 for MergeNone. While the first merged bar is alone
+    // the direction stays none, so it keeps the high and the low of bar 0
+    // whatever is merged into it.
     uint32_t mergesUp = 0;
     uint32_t mergesDown = 0;
 
