@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing strokeseg needs.
 # Runs apt-get as root, or through sudo for another user; does nothing when
-# every package is already there.
+# every package is already there. Recommended packages come along: Wine and
+# Chromium are tested with them.
 set -euo pipefail
 
 packages=(
@@ -28,4 +29,4 @@ if [ ${#foreign_i386[@]} -gt 0 ] && ! dpkg --print-foreign-architectures | grep 
   "${as_root[@]}" dpkg --add-architecture i386
 fi
 "${as_root[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y "${missing[@]}"
