@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,12 +35,12 @@ void* ObtainWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept {
     ++seam.obtained;
     seam.lastBytes = bytes;
     seam.lastCleared = cleared;
-    return cleared ? std::calloc(static_cast<size_t>(count), recordSize) : std::malloc(bytes);
+    return AllocateWorkTable(count, recordSize, cleared);
 }
 
 void ReleaseWorkTable(void* table) noexcept {
     ++seam.released;
-    std::free(table);
+    FreeWorkTable(table);
 }
 
 namespace {
