@@ -60,8 +60,8 @@ const Inputs& InputsFor(const std::string& series, int32_t bars) {
         slot = std::make_unique<Inputs>();
         slot->bars = series == "walk" ? RandomWalkBars(bars, kWalkSeed) : TiledSampleBars(bars);
         slot->marks.assign(static_cast<size_t>(bars), 0.0f);
-        Function(kCalcStrokesNumber)(bars, slot->marks.data(), slot->bars.high.data(),
-                                     slot->bars.low.data(), slot->bars.close.data());
+        Function(STROKESEG_CALC_STROKES)(bars, slot->marks.data(), slot->bars.high.data(),
+                                         slot->bars.low.data(), slot->bars.close.data());
     }
     return *slot;
 }
@@ -88,15 +88,16 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
     const float* close = in.bars.close.data();
     std::vector<float> out(static_cast<size_t>(bars), 0.0f);
     std::vector<float> marks(static_cast<size_t>(bars), 0.0f);
-    const CalcFunc strokes = Function(kCalcStrokesNumber);
-    const CalcFunc segments = Function(kCalcSegmentsNumber);
+    const CalcFunc strokes = Function(STROKESEG_CALC_STROKES);
+    const CalcFunc segments = Function(STROKESEG_CALC_SEGMENTS);
 
-    std::vector<MergedBar> merged(static_cast<size_t>(bars));
-    std::vector<StrokeRecord> strokeTable(static_cast<size_t>(bars));
-    const int32_t mergedCount = MergeInclusiveBars(bars, high, low, merged.data());
-    const int32_t markCount = BuildStrokeTable(bars, in.marks.data(), strokeTable.data());
+    std::vector<strokeseg::MergedBar> merged(static_cast<size_t>(bars));
+    std::vector<strokeseg::StrokeRecord> strokeTable(static_cast<size_t>(bars));
+    const int32_t mergedCount = strokeseg::MergeInclusiveBars(bars, high, low, merged.data());
+    const int32_t markCount =
+        strokeseg::BuildStrokeTable(bars, in.marks.data(), strokeTable.data());
     std::vector<float> endpoints(static_cast<size_t>(bars), 0.0f);
-    MarkSegmentEndpoints(strokeTable.data(), markCount, endpoints.data());
+    strokeseg::MarkSegmentEndpoints(strokeTable.data(), markCount, endpoints.data());
 
     ResetTableCounts();
     for (auto _ : state) {
@@ -108,11 +109,15 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
                 strokes(bars, marks.data(), high, low, close);
                 segments(bars, out.data(), marks.data(), high, low);
                 break;
-            case Work::Merge: MergeInclusiveBars(bars, high, low, merged.data()); break;
-            case Work::MarkStrokes: MarkStrokeEndpoints(merged.data(), mergedCount, out.data()); break;
-            case Work::StrokeTable: BuildStrokeTable(bars, in.marks.data(), strokeTable.data()); break;
+            case Work::Merge: strokeseg::MergeInclusiveBars(bars, high, low, merged.data()); break;
+            case Work::MarkStrokes:
+                strokeseg::MarkStrokeEndpoints(merged.data(), mergedCount, out.data());
+                break;
+            case Work::StrokeTable:
+                strokeseg::BuildStrokeTable(bars, in.marks.data(), strokeTable.data());
+                break;
             case Work::MarkSegments:
-                MarkSegmentEndpoints(strokeTable.data(), markCount, out.data());
+                strokeseg::MarkSegmentEndpoints(strokeTable.data(), markCount, out.data());
                 break;
             case Work::FillLines:
                 // The fill needs the bare endpoints each time; laying them
@@ -120,7 +125,7 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
                 state.PauseTiming();
                 std::copy(endpoints.begin(), endpoints.end(), out.begin());
                 state.ResumeTiming();
-                FillSegmentLines(bars, out.data());
+                strokeseg::FillSegmentLines(bars, out.data());
                 break;
         }
         benchmark::DoNotOptimize(out.data());
@@ -129,12 +134,13 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
 
     const TableCounts counts = CurrentTableCounts();
     using benchmark::Counter;
-    state.counters["bars/s"] = Counter(static_cast<double>(bars), Counter::kIsIterationInvariantRate);
+    state.counters["bars/s"] =
+        Counter(static_cast<double>(bars), Counter::kIsIterationInvariantRate);
     state.counters["table_B/bar"] =
         Counter(static_cast<double>(counts.peakBytes) / static_cast<double>(bars));
     state.counters["peak_table_B"] = Counter(static_cast<double>(counts.peakBytes));
-    state.counters["tables/call"] = Counter(static_cast<double>(counts.tables) /
-                                            static_cast<double>(state.iterations()));
+    state.counters["tables/call"] =
+        Counter(static_cast<double>(counts.tables) / static_cast<double>(state.iterations()));
     if (counts.liveBytes != 0) state.SkipWithError("a working table was not released");
 }
 
@@ -167,8 +173,9 @@ void RegisterAll() {
 void PrintShape() {
     for (const char* series : {"walk", "sample"}) {
         const BarShape shape = ShapeOf(InputsFor(series, 1000000).bars);
-        std::fprintf(stderr, "%-6s 10^6 bars: %.1f%% included in the bar before, %.1f%% equal high or low\n",
-                     series, 100.0 * shape.included, 100.0 * shape.equalHighOrLow);
+        std::fprintf(
+            stderr, "%-6s 10^6 bars: %.1f%% included in the bar before, %.1f%% equal high or low\n",
+            series, 100.0 * shape.included, 100.0 * shape.equalHighOrLow);
     }
 }
 

@@ -1,10 +1,11 @@
 // This program's own ObtainWorkTable and ReleaseWorkTable: the linker takes
 // these instead of the library's pair, so every table of the core passes
 // here. They allocate exactly as the library does and only keep count.
+#include "counting_work_table.h"
+
 #include <cstdint>
 
 #include "common/work_table.h"
-#include "counting_work_table.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ LiveTable live[8];
 
 }  // namespace
 
-void* ObtainWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept {
-    void* table = AllocateWorkTable(count, recordSize, cleared);
+void* strokeseg::ObtainWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept {
+    void* table = strokeseg::AllocateWorkTable(count, recordSize, cleared);
     if (table == nullptr) return nullptr;
     const size_t bytes = static_cast<size_t>(count) * recordSize;
     for (LiveTable& slot : live) {
@@ -36,14 +37,14 @@ void* ObtainWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept {
     return table;
 }
 
-void ReleaseWorkTable(void* table) noexcept {
+void strokeseg::ReleaseWorkTable(void* table) noexcept {
     for (LiveTable& slot : live) {
         if (slot.table != table || table == nullptr) continue;
         counts.liveBytes -= slot.bytes;
         slot = {nullptr, 0};
         break;
     }
-    FreeWorkTable(table);
+    strokeseg::FreeWorkTable(table);
 }
 
 TableCounts CurrentTableCounts() { return counts; }

@@ -12,12 +12,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const BarSeries s = DecodeBars(data, size);
     const auto n = static_cast<int32_t>(s.high.size());
-    const std::vector<float> marks =
-        CallTwiceChecked(CalcStrokes, "CalcStrokes", s.prefill, s.high, &s.low, &s.third);
-    RequireNoViolation("CalcStrokes", StrokeViolation(n, marks.data(), s.high.data(),
-                                                      s.low.data(), s.third.data()));
-    const std::vector<float> out =
-        CallTwiceChecked(CalcSegments, "CalcSegments", s.prefill, marks, &s.low, &s.third);
+    const std::vector<float> marks = CallTwiceChecked(strokeseg::CalcStrokes, "CalcStrokes",
+                                                      s.prefill, s.high, &s.low, &s.third);
+    RequireNoViolation("CalcStrokes", StrokeViolation(n, marks.data(), s.high.data(), s.low.data(),
+                                                      s.third.data()));
+    const std::vector<float> out = CallTwiceChecked(strokeseg::CalcSegments, "CalcSegments",
+                                                    s.prefill, marks, &s.low, &s.third);
     RequireNoViolation("CalcSegments", SegmentViolation(n, out.data(), marks.data()));
     return 0;
 }

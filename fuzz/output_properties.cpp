@@ -27,7 +27,7 @@ std::string Num(double value) {
 
 std::string Bar(int64_t bar) { return "bar " + std::to_string(bar); }
 
-bool AnyNaN(const MergedBar& r) { return std::isnan(r.high) || std::isnan(r.low); }
+bool AnyNaN(const strokeseg::MergedBar& r) { return std::isnan(r.high) || std::isnan(r.low); }
 
 // The merged bars cover every bar once, in order; the first keeps bar 0's
 // values; every value comes from a bar of its run, a bar with NaN stays
@@ -35,7 +35,7 @@ bool AnyNaN(const MergedBar& r) { return std::isnan(r.high) || std::isnan(r.low)
 // other, and a bar above (below) its neighbour holds the highest (lowest)
 // high and low of its run.
 std::string MergeViolation(int32_t dataLen, const float* high, const float* low,
-                           const std::vector<MergedBar>& merged, int32_t count) {
+                           const std::vector<strokeseg::MergedBar>& merged, int32_t count) {
     if (count < 1 || count > dataLen) {
         return "merged count " + std::to_string(count) + " outside 1.." + std::to_string(dataLen);
     }
@@ -46,7 +46,7 @@ std::string MergeViolation(int32_t dataLen, const float* high, const float* low,
         return "merged bar 0 does not hold the high and the low of bar 0";
     }
     for (int32_t k = 0; k < count; ++k) {
-        const MergedBar& r = merged[static_cast<size_t>(k)];
+        const strokeseg::MergedBar& r = merged[static_cast<size_t>(k)];
         const std::string name = "merged bar " + std::to_string(k);
         const int32_t start = k == 0 ? 0 : merged[static_cast<size_t>(k - 1)].lastBar + 1;
         if (r.firstBar != start || r.lastBar < r.firstBar) {
@@ -63,7 +63,7 @@ std::string MergeViolation(int32_t dataLen, const float* high, const float* low,
         if (nan && r.firstBar != r.lastBar) return name + " merged a bar with NaN";
 
         if (k == 0) continue;
-        const MergedBar& p = merged[static_cast<size_t>(k - 1)];
+        const strokeseg::MergedBar& p = merged[static_cast<size_t>(k - 1)];
         if (AnyNaN(r) || AnyNaN(p)) continue;
         const bool above = r.high > p.high && r.low > p.low;
         const bool below = r.high < p.high && r.low < p.low;
@@ -77,19 +77,24 @@ std::string MergeViolation(int32_t dataLen, const float* high, const float* low,
     return "";
 }
 
-FractalKind FractalOf(const MergedBar& l, const MergedBar& m, const MergedBar& r) {
-    if (m.high > r.high && m.low > r.low && m.high > l.high && m.low > l.low) return FractalTop;
-    if (r.high > m.high && r.low > m.low && l.high > m.high && l.low > m.low) return FractalBottom;
-    return FractalNone;
+strokeseg::FractalKind FractalOf(const strokeseg::MergedBar& l, const strokeseg::MergedBar& m,
+                                 const strokeseg::MergedBar& r) {
+    if (m.high > r.high && m.low > r.low && m.high > l.high && m.low > l.low)
+        return strokeseg::FractalTop;
+    if (r.high > m.high && r.low > m.low && l.high > m.high && l.low > m.low)
+        return strokeseg::FractalBottom;
+    return strokeseg::FractalNone;
 }
 
 struct Endpoint {
     int32_t bar;
     int32_t merged;  // index of the middle merged bar of its fractal
-    FractalKind kind;
+    strokeseg::FractalKind kind;
 };
 
-const char* KindName(FractalKind kind) { return kind == FractalTop ? "top" : "bottom"; }
+const char* KindName(strokeseg::FractalKind kind) {
+    return kind == strokeseg::FractalTop ? "top" : "bottom";
+}
 
 }  // namespace
 
@@ -104,17 +109,20 @@ std::string StrokeViolation(int32_t dataLen, const float* out, const float* high
         return "bar 0 holds " + Num(out[0]) + ", not the third series' " + Num(third[0]);
     }
 
-    std::vector<MergedBar> merged(static_cast<size_t>(dataLen));
-    const int32_t count = MergeInclusiveBars(dataLen, high, low, merged.data());
+    std::vector<strokeseg::MergedBar> merged(static_cast<size_t>(dataLen));
+    const int32_t count = strokeseg::MergeInclusiveBars(dataLen, high, low, merged.data());
     const std::string mergeError = MergeViolation(dataLen, high, low, merged, count);
     if (!mergeError.empty()) return mergeError;
 
-    auto rec = [&](int32_t k) -> const MergedBar& { return merged[static_cast<size_t>(k)]; };
-    auto kindAt = [&](int32_t o) {
-        return o >= 1 && o <= count - 2 ? FractalOf(rec(o - 1), rec(o), rec(o + 1)) : FractalNone;
+    auto rec = [&](int32_t k) -> const strokeseg::MergedBar& {
+        return merged[static_cast<size_t>(k)];
     };
-    auto valueAt = [&](int32_t o, FractalKind kind) {
-        return kind == FractalTop ? rec(o).high : rec(o).low;
+    auto kindAt = [&](int32_t o) {
+        return o >= 1 && o <= count - 2 ? FractalOf(rec(o - 1), rec(o), rec(o + 1))
+                                        : strokeseg::FractalNone;
+    };
+    auto valueAt = [&](int32_t o, strokeseg::FractalKind kind) {
+        return kind == strokeseg::FractalTop ? rec(o).high : rec(o).low;
     };
     auto farEnough = [&](int32_t from, int32_t to) {
         const int32_t d = to - from;
@@ -128,8 +136,8 @@ std::string StrokeViolation(int32_t dataLen, const float* out, const float* high
     std::vector<int32_t> endingAt(static_cast<size_t>(dataLen), -1);
     for (int32_t k = 0; k < count; ++k) {
         endingAt[static_cast<size_t>(rec(k).lastBar)] = k;
-        const FractalKind kind = kindAt(k);
-        if (kind == FractalNone) continue;
+        const strokeseg::FractalKind kind = kindAt(k);
+        if (kind == strokeseg::FractalNone) continue;
         anyFractal = true;
         if (Bits(valueAt(k, kind)) == 0) zeroFractals.push_back(k);
     }
@@ -144,8 +152,8 @@ std::string StrokeViolation(int32_t dataLen, const float* out, const float* high
     for (int32_t b = 1; b < dataLen - 1; ++b) {
         if (Bits(out[b]) == 0) continue;
         const int32_t o = endingAt[static_cast<size_t>(b)];
-        const FractalKind kind = o < 0 ? FractalNone : kindAt(o);
-        if (kind == FractalNone) {
+        const strokeseg::FractalKind kind = o < 0 ? strokeseg::FractalNone : kindAt(o);
+        if (kind == strokeseg::FractalNone) {
             return Bar(b) + " holds " + Num(out[b]) +
                    " but is not the last bar of a top or bottom merged bar";
         }
@@ -161,7 +169,8 @@ std::string StrokeViolation(int32_t dataLen, const float* out, const float* high
         const Endpoint& e = ends[i];
         if (zeroFractalBetween(a.merged, e.merged)) continue;
         const std::string pair = " at " + Bar(a.bar) + " and " + Bar(e.bar);
-        if (a.kind == e.kind) return std::string("two ") + KindName(e.kind) + "s follow each other" + pair;
+        if (a.kind == e.kind)
+            return std::string("two ") + KindName(e.kind) + "s follow each other" + pair;
         if (!farEnough(a.merged, e.merged)) {
             return "endpoints" + pair + " are too close: merged distance " +
                    std::to_string(e.merged - a.merged);
@@ -176,14 +185,15 @@ std::string StrokeViolation(int32_t dataLen, const float* out, const float* high
     const Endpoint& last = ends.back();
     if (zeroFractalBetween(last.merged, count)) return "";
     for (int32_t o = last.merged + 1; o <= count - 2; ++o) {
-        const FractalKind kind = kindAt(o);
-        if (kind == FractalNone) continue;
+        const strokeseg::FractalKind kind = kindAt(o);
+        if (kind == strokeseg::FractalNone) continue;
         const std::string where = "the " + std::string(KindName(kind)) + " ending at " +
                                   Bar(rec(o).lastBar) + " after the last endpoint at " +
                                   Bar(last.bar);
         if (kind == last.kind) {
-            const bool reaches = kind == FractalTop ? rec(o).high >= rec(last.merged).high
-                                                    : rec(last.merged).low >= rec(o).low;
+            const bool reaches = kind == strokeseg::FractalTop
+                                     ? rec(o).high >= rec(last.merged).high
+                                     : rec(last.merged).low >= rec(o).low;
             if (reaches) return where + " reaches as far and was not moved to";
         } else if (farEnough(last.merged, o)) {
             return where + " is far enough and was not marked";
@@ -197,7 +207,7 @@ std::string SegmentViolation(int32_t dataLen, const float* out, const float* mar
     std::vector<int32_t> markIndex(static_cast<size_t>(dataLen), -1);
     int32_t markCount = 0;
     for (int32_t k = 0; k < dataLen; ++k) {
-        if (IsMark(marks[k])) markIndex[static_cast<size_t>(k)] = markCount++;
+        if (strokeseg::IsMark(marks[k])) markIndex[static_cast<size_t>(k)] = markCount++;
     }
     // An endpoint is a mark with three marks on each side and keeps its value.
     auto endpointAt = [&](int32_t k) {
@@ -249,7 +259,8 @@ std::string SegmentViolation(int32_t dataLen, const float* out, const float* mar
         for (int32_t m = p + 1; m < k; ++m) {
             const double value = out[m];
             const double expected = left + (right - left) * (m - p) / (k - p);
-            if (!(value >= std::fmin(left, right) - slack && value <= std::fmax(left, right) + slack)) {
+            if (!(value >= std::fmin(left, right) - slack &&
+                  value <= std::fmax(left, right) + slack)) {
                 return Bar(m) + " holds " + Num(value) + ", outside" + line();
             }
             if (!(rising * (value - out[m - 1]) >= -slack)) {
@@ -267,7 +278,7 @@ std::string SegmentViolation(int32_t dataLen, const float* out, const float* mar
     // and every turning point of the polyline.
     std::vector<float> markValue;
     for (int32_t k = 0; k < dataLen; ++k) {
-        if (IsMark(marks[k])) markValue.push_back(marks[k]);
+        if (strokeseg::IsMark(marks[k])) markValue.push_back(marks[k]);
     }
     auto markAt = [&](int32_t i) { return markValue[static_cast<size_t>(i)]; };
     auto strokeHigh = [&](int32_t i) { return std::fmax(markAt(i), markAt(i + 1)); };

@@ -43,8 +43,10 @@ std::string FileName(const std::string& prefix, const std::string& name) {
     std::string file = prefix;
     for (char c : name) {
         const bool plain = std::isalnum(static_cast<unsigned char>(c)) != 0;
-        if (plain) file += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        else if (file.back() != '-') file += '-';
+        if (plain)
+            file += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (file.back() != '-')
+            file += '-';
     }
     while (file.back() == '-') file.pop_back();
     return file;
@@ -53,7 +55,8 @@ std::string FileName(const std::string& prefix, const std::string& name) {
 void Write(const fs::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
     fs::create_directories(dir);
     std::ofstream file(dir / name, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     if (!file) std::fprintf(stderr, "cannot write %s\n", (dir / name).c_str());
 }
 
@@ -128,7 +131,8 @@ void WriteCsvDialects(const fs::path& dir) {
               "20090601\t09:40\t10.25\t11\t10\t10.75\t900\n"
               "20090601\t15:00\t10.75\t10.8\t9.9\t10\t3000\n");
     WriteText(dir, "dialect-bom-crlf-newest-first",
-              "\xEF\xBB\xBF" "Date,Open,High,Low,Close,Volume,Adj Close\r\n"
+              "\xEF\xBB\xBF"
+              "Date,Open,High,Low,Close,Volume,Adj Close\r\n"
               "03-Jun-09,20.1,21,19.5,20.5,100,20.5\r\n"
               "02-Jun-09,19.9,20.4,19.2,20.1,120,20.1\r\n"
               "\r\n"
@@ -159,8 +163,8 @@ int main(int argc, char** argv) {
         Write(root / "calc_strokes", name, bars);
         Write(root / "chain", name, bars);
         std::vector<float> marks(p.high.size());
-        CalcStrokes(static_cast<int32_t>(marks.size()), marks.data(), p.high.data(), p.low.data(),
-                    p.close.data());
+        strokeseg::CalcStrokes(static_cast<int32_t>(marks.size()), marks.data(), p.high.data(),
+                               p.low.data(), p.close.data());
         Write(root / "calc_segments", name, RawInput({&marks}));
 
         WriteText(root / "csv_reader", name, FirstLines(path, 41));

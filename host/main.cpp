@@ -80,9 +80,9 @@ bool ReadPrices(const std::string& path, std::vector<float>* high, std::vector<f
 }
 
 int CountMarks(const std::vector<float>& series, size_t from, size_t to) {
-    return static_cast<int>(
-        std::count_if(series.begin() + static_cast<long>(from), series.begin() + static_cast<long>(to),
-                      [](float v) { return v > 0.0f; }));
+    return static_cast<int>(std::count_if(series.begin() + static_cast<long>(from),
+                                          series.begin() + static_cast<long>(to),
+                                          [](float v) { return v > 0.0f; }));
 }
 
 }  // namespace
@@ -105,10 +105,10 @@ int main(int argc, char** argv) {
     }
     const auto bars = static_cast<int32_t>(high.size());
     std::vector<float> strokes(high.size()), segments(high.size());
-    const bool ok = CallFunction(plugin, 1, bars, strokes.data(), high.data(), low.data(),
-                                 close.data(), &error) &&
-                    CallFunction(plugin, 2, bars, segments.data(), strokes.data(), nullptr,
-                                 nullptr, &error);
+    const bool ok =
+        CallFunction(plugin, 1, bars, strokes.data(), high.data(), low.data(), close.data(),
+                     &error) &&
+        CallFunction(plugin, 2, bars, segments.data(), strokes.data(), nullptr, nullptr, &error);
     UnloadPlugin(&plugin);
     if (!ok) {
         std::fprintf(stderr, "tdxhost: %s\n", error.c_str());
@@ -118,13 +118,14 @@ int main(int argc, char** argv) {
     // The merged-bar and extreme counts are not part of the plug-in's output;
     // the summary takes them from the stages of the same core.
     const size_t tableSize = high.empty() ? 1 : high.size();
-    std::vector<MergedBar> merged(tableSize);
+    std::vector<strokeseg::MergedBar> merged(tableSize);
     const int32_t mergedCount =
-        bars > 0 ? MergeInclusiveBars(bars, high.data(), low.data(), merged.data()) : 0;
-    std::vector<StrokeRecord> strokeTable(tableSize);
+        bars > 0 ? strokeseg::MergeInclusiveBars(bars, high.data(), low.data(), merged.data()) : 0;
+    std::vector<strokeseg::StrokeRecord> strokeTable(tableSize);
     std::vector<float> extremes(high.size(), 0.0f);
-    MarkSegmentEndpoints(strokeTable.data(), BuildStrokeTable(bars, strokes.data(), strokeTable.data()),
-                         extremes.data());
+    strokeseg::MarkSegmentEndpoints(
+        strokeTable.data(), strokeseg::BuildStrokeTable(bars, strokes.data(), strokeTable.data()),
+        extremes.data());
 
     // The first and the last bar of the stroke series carry the third input.
     const int strokeMarks = bars > 2 ? CountMarks(strokes, 1, strokes.size() - 1) : 0;

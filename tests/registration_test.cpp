@@ -44,8 +44,8 @@ TEST(FuncTable, PackedBytes) {
 
     unsigned char bytes[3 * (2 + pointer)];
     std::memcpy(bytes, funcTable, sizeof bytes);
-    const CalcFunc strokes = &CalcStrokes;
-    const CalcFunc segments = &CalcSegments;
+    const CalcFunc strokes = &strokeseg::CalcStrokes;
+    const CalcFunc segments = &strokeseg::CalcSegments;
     unsigned char expected[sizeof bytes] = {1, 0};
     std::memcpy(expected + 2, &strokes, pointer);
     expected[2 + pointer] = 2;

@@ -15,10 +15,11 @@
 
 namespace {
 
-std::vector<MergedBar> Merge(const std::vector<float>& high, const std::vector<float>& low) {
-    std::vector<MergedBar> merged(high.size());
-    const int32_t count = MergeInclusiveBars(static_cast<int32_t>(high.size()), high.data(),
-                                             low.data(), merged.data());
+std::vector<strokeseg::MergedBar> Merge(const std::vector<float>& high,
+                                        const std::vector<float>& low) {
+    std::vector<strokeseg::MergedBar> merged(high.size());
+    const int32_t count = strokeseg::MergeInclusiveBars(static_cast<int32_t>(high.size()),
+                                                        high.data(), low.data(), merged.data());
     merged.resize(static_cast<size_t>(count));
     return merged;
 }
@@ -27,7 +28,7 @@ TEST(MergeInclusiveBars, RecordsOfTheCaseTable) {
     for (const StrokeCase& c : StrokeCases()) {
         if (c.merged.empty()) continue;
         SCOPED_TRACE(c.name);
-        const std::vector<MergedBar> merged = Merge(c.high, c.low);
+        const std::vector<strokeseg::MergedBar> merged = Merge(c.high, c.low);
         ASSERT_EQ(merged.size(), c.merged.size());
         for (size_t k = 0; k < merged.size(); ++k) {
             SCOPED_TRACE("record " + std::to_string(k));
@@ -47,7 +48,7 @@ TEST(MergeInclusiveBars, InvariantsOnSamplePrices) {
     for (const std::string& file : SamplePriceFiles()) {
         SCOPED_TRACE(file);
         const PriceSeries p = ReadSamplePrices(file);
-        const std::vector<MergedBar> merged = Merge(p.high, p.low);
+        const std::vector<strokeseg::MergedBar> merged = Merge(p.high, p.low);
         ASSERT_FALSE(merged.empty());
         EXPECT_EQ(merged.front().firstBar, 0);
         EXPECT_EQ(merged.back().lastBar, static_cast<int32_t>(p.high.size()) - 1);
@@ -55,8 +56,8 @@ TEST(MergeInclusiveBars, InvariantsOnSamplePrices) {
         EXPECT_EQ(merged[0].low, p.low[0]);
         for (size_t k = 1; k < merged.size(); ++k) {
             SCOPED_TRACE("record " + std::to_string(k));
-            const MergedBar& before = merged[k - 1];
-            const MergedBar& record = merged[k];
+            const strokeseg::MergedBar& before = merged[k - 1];
+            const strokeseg::MergedBar& record = merged[k];
             ASSERT_EQ(record.firstBar, before.lastBar + 1);
             ASSERT_LE(record.firstBar, record.lastBar);
             const bool above = record.high > before.high && record.low > before.low;
@@ -79,18 +80,18 @@ TEST(MergeInclusiveBars, InvariantsOnSamplePrices) {
 TEST(BuildStrokeTable, StrokesRunFromMarkToMark) {
     // Marks 5 (bar 1), 9 (bar 3), 9 (bar 4), 2 (bar 7); 0, negative and NaN are no marks.
     const std::vector<float> marks = {0, 5, -1, 9, 9, NAN, 0, 2};
-    std::vector<StrokeRecord> table(marks.size());
+    std::vector<strokeseg::StrokeRecord> table(marks.size());
     const int32_t markCount =
-        BuildStrokeTable(static_cast<int32_t>(marks.size()), marks.data(), table.data());
+        strokeseg::BuildStrokeTable(static_cast<int32_t>(marks.size()), marks.data(), table.data());
     ASSERT_EQ(markCount, 4);
     struct Expected {
         float low, high;
         int32_t direction, startBar, endBar;
     };
     const Expected expected[] = {
-        {5, 9, StrokeUp, 1, 3},
-        {9, 9, StrokeDown, 3, 4},  // equal marks make a flat down stroke
-        {2, 9, StrokeDown, 4, 7},
+        {5, 9, strokeseg::StrokeUp, 1, 3},
+        {9, 9, strokeseg::StrokeDown, 3, 4},  // equal marks make a flat down stroke
+        {2, 9, strokeseg::StrokeDown, 4, 7},
     };
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("stroke " + std::to_string(i));
@@ -108,19 +109,19 @@ TEST(BuildStrokeTable, StrokesRunFromMarkToMark) {
 // orders or double precision differ in the last bit.
 TEST(FillSegmentLines, OrderOfOperationsShowsInTheLastBit) {
     std::vector<float> out = {0, 0, 0, 4, 0, 0, 0, 0, 0, 8, 0};
-    FillSegmentLines(static_cast<int32_t>(out.size()), out.data());
-    EXPECT_TRUE(SeriesEqual(out, {0, 0, 0, 4, 4.66666651f, 5.33333349f, 6, 6.66666698f,
-                                  7.33333349f, 8, 0}));
+    strokeseg::FillSegmentLines(static_cast<int32_t>(out.size()), out.data());
+    EXPECT_TRUE(SeriesEqual(
+        out, {0, 0, 0, 4, 4.66666651f, 5.33333349f, 6, 6.66666698f, 7.33333349f, 8, 0}));
     EXPECT_NE(out[8], 7.33333302f);
     EXPECT_NE(out[7], 6.66666651f);
 }
 
 TEST(FillSegmentLines, NeighbouringAndSingleEndpointsDrawNothing) {
     std::vector<float> neighbours = {0, 22, 17, 0};
-    FillSegmentLines(4, neighbours.data());
+    strokeseg::FillSegmentLines(4, neighbours.data());
     EXPECT_TRUE(SeriesEqual(neighbours, {0, 22, 17, 0}));
     std::vector<float> single = {0, 0, 15, 0, 0};
-    FillSegmentLines(5, single.data());
+    strokeseg::FillSegmentLines(5, single.data());
     EXPECT_TRUE(SeriesEqual(single, {0, 0, 15, 0, 0}));
 }
 
@@ -137,16 +138,16 @@ TEST(MarkScans, FindSparseMarksAtEveryBlockEdge) {
         for (size_t i = 0; i < at.size(); ++i) marks[static_cast<size_t>(at[i])] = 10.0f + i;
         SCOPED_TRACE("marks at " + ::testing::PrintToString(at));
 
-        std::vector<StrokeRecord> table(marks.size());
-        const int32_t markCount =
-            BuildStrokeTable(static_cast<int32_t>(marks.size()), marks.data(), table.data());
+        std::vector<strokeseg::StrokeRecord> table(marks.size());
+        const int32_t markCount = strokeseg::BuildStrokeTable(static_cast<int32_t>(marks.size()),
+                                                              marks.data(), table.data());
         ASSERT_EQ(markCount, static_cast<int32_t>(at.size()));
         for (size_t i = 0; i < at.size(); ++i) EXPECT_EQ(table[i].startBar, at[i]);
 
         // The fill draws rising lines between consecutive marks and leaves
         // every other bar exactly as it was.
         std::vector<float> out = marks;
-        FillSegmentLines(static_cast<int32_t>(out.size()), out.data());
+        strokeseg::FillSegmentLines(static_cast<int32_t>(out.size()), out.data());
         for (size_t k = 0; k < out.size(); ++k) {
             const bool inside = at.size() >= 2 && static_cast<int32_t>(k) > at.front() &&
                                 static_cast<int32_t>(k) < at.back();

@@ -1,6 +1,8 @@
 // The working table through the allocation seam: this program defines
 // ObtainWorkTable and ReleaseWorkTable itself, so the linker leaves the
 // library's own pair out and every table request of the core comes here.
+#include "common/work_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "cases/core_cases.h"
-#include "common/work_table.h"
 #include "guard/guarded_series.h"
 #include "segments/segments.h"
 #include "strokes/strokes.h"
@@ -27,26 +28,27 @@ SeamState seam;
 
 }  // namespace
 
-void* ObtainWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept {
+void* strokeseg::ObtainWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept {
     size_t bytes = 0;
-    if (seam.refuse || count < 1 || !WorkTableBytes(static_cast<size_t>(count), recordSize, &bytes)) {
+    if (seam.refuse || count < 1 ||
+        !strokeseg::WorkTableBytes(static_cast<size_t>(count), recordSize, &bytes)) {
         return nullptr;
     }
     ++seam.obtained;
     seam.lastBytes = bytes;
     seam.lastCleared = cleared;
-    return AllocateWorkTable(count, recordSize, cleared);
+    return strokeseg::AllocateWorkTable(count, recordSize, cleared);
 }
 
-void ReleaseWorkTable(void* table) noexcept {
+void strokeseg::ReleaseWorkTable(void* table) noexcept {
     ++seam.released;
-    FreeWorkTable(table);
+    strokeseg::FreeWorkTable(table);
 }
 
 namespace {
 
 class WorkTable : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { seam = SeamState{}; }
 };
 
@@ -54,19 +56,19 @@ TEST_F(WorkTable, OneTablePerCallSizedByBarsAndReleased) {
     const std::vector<float> high = {10, 12, 14, 13, 12, 11, 10};
     const std::vector<float> low = {8, 10, 12, 11, 10, 9, 8};
     std::vector<float> marks(high.size()), out(high.size());
-    CalcStrokes(7, marks.data(), high.data(), low.data(), high.data());
+    strokeseg::CalcStrokes(7, marks.data(), high.data(), low.data(), high.data());
     EXPECT_EQ(seam.obtained, 1);
-    EXPECT_EQ(seam.lastBytes, 7 * sizeof(MergedBar));
+    EXPECT_EQ(seam.lastBytes, 7 * sizeof(strokeseg::MergedBar));
     EXPECT_TRUE(seam.lastCleared);
-    CalcSegments(7, out.data(), marks.data(), nullptr, nullptr);
+    strokeseg::CalcSegments(7, out.data(), marks.data(), nullptr, nullptr);
     EXPECT_EQ(seam.obtained, 2);
-    EXPECT_EQ(seam.lastBytes, 7 * sizeof(StrokeRecord));
+    EXPECT_EQ(seam.lastBytes, 7 * sizeof(strokeseg::StrokeRecord));
     EXPECT_EQ(seam.released, 2);
 }
 
 TEST_F(WorkTable, NoBarsAsksForNoTable) {
-    CalcStrokes(0, nullptr, nullptr, nullptr, nullptr);
-    CalcSegments(-5, nullptr, nullptr, nullptr, nullptr);
+    strokeseg::CalcStrokes(0, nullptr, nullptr, nullptr, nullptr);
+    strokeseg::CalcSegments(-5, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(seam.obtained, 0);
     EXPECT_EQ(seam.released, 0);
 }
@@ -79,14 +81,15 @@ TEST_F(WorkTable, RefusedTableLeavesAllZeros) {
         SCOPED_TRACE(c.name);
         std::vector<float> out(c.high.size(), 9.0f);
         const std::vector<float> third = ThirdSeries(c);
-        CalcStrokes(static_cast<int32_t>(out.size()), out.data(), c.high.data(), c.low.data(),
-                    third.data());
+        strokeseg::CalcStrokes(static_cast<int32_t>(out.size()), out.data(), c.high.data(),
+                               c.low.data(), third.data());
         EXPECT_TRUE(SeriesEqual(out, std::vector<float>(out.size(), 0.0f)));
     }
     for (const SegmentCase& c : SegmentCases()) {
         SCOPED_TRACE(c.name);
         std::vector<float> out(c.marks.size(), 9.0f);
-        CalcSegments(static_cast<int32_t>(out.size()), out.data(), c.marks.data(), nullptr, nullptr);
+        strokeseg::CalcSegments(static_cast<int32_t>(out.size()), out.data(), c.marks.data(),
+                                nullptr, nullptr);
         EXPECT_TRUE(SeriesEqual(out, std::vector<float>(out.size(), 0.0f)));
     }
     EXPECT_EQ(seam.released, 0);
@@ -104,11 +107,12 @@ TEST_F(WorkTable, RefusedTableWritesNothingOutsideOut) {
             const GuardedSeries input(std::vector<float>(n, 5.0f), flush, Access::ReadOnly);
             const GuardedSeries out(n, 9.0f, flush, Access::ReadWrite);
             const auto dataLen = static_cast<int32_t>(n);
-            CalcStrokes(dataLen, out.data(), input.data(), input.data(), input.data());
+            strokeseg::CalcStrokes(dataLen, out.data(), input.data(), input.data(), input.data());
             EXPECT_TRUE(SeriesEqual(out.Values(), zeros));
             EXPECT_TRUE(out.CanaryIntact());
             const GuardedSeries segmentsOut(n, 9.0f, flush, Access::ReadWrite);
-            CalcSegments(dataLen, segmentsOut.data(), input.data(), input.data(), input.data());
+            strokeseg::CalcSegments(dataLen, segmentsOut.data(), input.data(), input.data(),
+                                    input.data());
             EXPECT_TRUE(SeriesEqual(segmentsOut.Values(), zeros));
             EXPECT_TRUE(segmentsOut.CanaryIntact());
         }
@@ -118,13 +122,13 @@ TEST_F(WorkTable, RefusedTableWritesNothingOutsideOut) {
 
 TEST(WorkTableBytes, RefusesSizesThatDoNotFit) {
     size_t bytes = 0;
-    EXPECT_TRUE(WorkTableBytes(1000, sizeof(MergedBar), &bytes));
+    EXPECT_TRUE(strokeseg::WorkTableBytes(1000, sizeof(strokeseg::MergedBar), &bytes));
     EXPECT_EQ(bytes, 16000u);
-    EXPECT_TRUE(WorkTableBytes(SIZE_MAX / 16, 16, &bytes));
-    EXPECT_FALSE(WorkTableBytes(SIZE_MAX / 16 + 1, 16, &bytes));
-    EXPECT_FALSE(WorkTableBytes(SIZE_MAX / 2, 20, &bytes));
+    EXPECT_TRUE(strokeseg::WorkTableBytes(SIZE_MAX / 16, 16, &bytes));
+    EXPECT_FALSE(strokeseg::WorkTableBytes(SIZE_MAX / 16 + 1, 16, &bytes));
+    EXPECT_FALSE(strokeseg::WorkTableBytes(SIZE_MAX / 2, 20, &bytes));
     // On a 32-bit target 2^28 bars of 16 bytes already overflow size_t.
-    EXPECT_EQ(WorkTableBytes(size_t{1} << 28, 16, &bytes), sizeof(size_t) > 4);
+    EXPECT_EQ(strokeseg::WorkTableBytes(size_t{1} << 28, 16, &bytes), sizeof(size_t) > 4);
 }
 
 }  // namespace

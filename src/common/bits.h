@@ -7,6 +7,8 @@
 #include <intrin.h>
 #endif
 
+namespace strokeseg {
+
 // Index of the lowest set bit; bits must not be 0.
 inline int32_t LowestSetBit(uint32_t bits) {
 #if defined(_MSC_VER)
@@ -17,3 +19,5 @@ inline int32_t LowestSetBit(uint32_t bits) {
     return __builtin_ctz(bits);
 #endif
 }
+
+}  // namespace strokeseg

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace strokeseg {
+
 // All ones when condition holds, else 0.
 inline uint32_t MaskOf(bool condition) { return 0u - static_cast<uint32_t>(condition); }
 
@@ -31,3 +33,5 @@ inline int32_t SelectInt(uint32_t mask, int32_t a, int32_t b) {
     return static_cast<int32_t>((static_cast<uint32_t>(a) & mask) |
                                 (static_cast<uint32_t>(b) & ~mask));
 }
+
+}  // namespace strokeseg

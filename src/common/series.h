@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace strokeseg {
+
 enum FractalKind : int32_t {
     FractalNone = 0,
     FractalTop = 1,
@@ -19,3 +21,5 @@ inline bool IsMark(float value) { return value > 0.0f; }
 inline void ClearSeries(int32_t dataLen, float* series) {
     for (int32_t i = 0; i < dataLen; ++i) series[i] = 0.0f;
 }
+
+}  // namespace strokeseg

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace strokeseg {
+
 // Bytes for count records of recordSize bytes, or false when that does not
 // fit in size_t (on a 32-bit target from about 2^28 bars of 16 bytes).
 inline bool WorkTableBytes(size_t count, size_t recordSize, size_t* bytes) {
@@ -28,3 +30,5 @@ void ReleaseWorkTable(void* table) noexcept;
 // exactly as the library does.
 void* AllocateWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept;
 void FreeWorkTable(void* table) noexcept;
+
+}  // namespace strokeseg

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+namespace strokeseg {
+
 namespace {
 
 // Every table starts kHeaderBytes behind a header that tells the release how
@@ -50,7 +52,8 @@ void* MapTable(size_t bytes) {
 
 void* AllocateWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept {
     size_t bytes = 0;
-    if (count < 1 || !WorkTableBytes(static_cast<size_t>(count), recordSize, &bytes)) return nullptr;
+    if (count < 1 || !WorkTableBytes(static_cast<size_t>(count), recordSize, &bytes))
+        return nullptr;
 #if defined(__linux__)
     if (bytes >= kMapFrom) return MapTable(bytes);
 #endif
@@ -74,3 +77,5 @@ void FreeWorkTable(void* table) noexcept {
 #endif
     std::free(header.base);
 }
+
+}  // namespace strokeseg

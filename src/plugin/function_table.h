@@ -4,8 +4,10 @@
 
 #include "plugin/plugin.h"
 
-inline constexpr uint16_t kCalcStrokesNumber = 1;
-inline constexpr uint16_t kCalcSegmentsNumber = 2;
+namespace strokeseg {
+
 inline constexpr int kFuncTableEntries = 3;
 
-extern "C" const FuncTableEntry funcTable[kFuncTableEntries];
+}  // namespace strokeseg
+
+extern "C" const FuncTableEntry funcTable[strokeseg::kFuncTableEntries];

@@ -6,9 +6,9 @@
 
 static_assert(offsetof(FuncTableEntry, funcAddress) == 2, "funcAddress sits at offset 2");
 
-extern "C" const FuncTableEntry funcTable[kFuncTableEntries] = {
-    {kCalcStrokesNumber, &CalcStrokes},
-    {kCalcSegmentsNumber, &CalcSegments},
+extern "C" const FuncTableEntry funcTable[strokeseg::kFuncTableEntries] = {
+    {STROKESEG_CALC_STROKES, &strokeseg::CalcStrokes},
+    {STROKESEG_CALC_SEGMENTS, &strokeseg::CalcSegments},
     {0, nullptr},
 };
 

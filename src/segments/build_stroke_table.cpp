@@ -6,6 +6,8 @@
 #include "common/select.h"
 #include "segments/segments.h"
 
+namespace strokeseg {
+
 namespace {
 
 // Marks are sparse and fall where the prices put them, so a branch per bar
@@ -72,3 +74,5 @@ int32_t BuildStrokeTable(int32_t dataLen, const float* marks, StrokeRecord* stro
     }
     return markCount;
 }
+
+}  // namespace strokeseg

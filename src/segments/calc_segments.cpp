@@ -1,6 +1,8 @@
 #include "common/work_table.h"
 #include "segments/segments.h"
 
+namespace strokeseg {
+
 void STROKESEG_CDECL CalcSegments(int32_t dataLen, float* out, const float* inA, const float*,
                                   const float*) {
     if (dataLen < 1) return;
@@ -16,3 +18,5 @@ void STROKESEG_CDECL CalcSegments(int32_t dataLen, float* out, const float* inA,
     FillSegmentLines(dataLen, out);
     ReleaseWorkTable(strokes);
 }
+
+}  // namespace strokeseg

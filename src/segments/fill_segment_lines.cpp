@@ -4,6 +4,8 @@
 
 #include "segments/segments.h"
 
+namespace strokeseg {
+
 namespace {
 
 // Endpoints lie tens of bars apart, so the search for the next one takes
@@ -54,3 +56,5 @@ void FillSegmentLines(int32_t dataLen, float* out) noexcept {
         prevEndpoint = k;
     }
 }
+
+}  // namespace strokeseg

@@ -1,5 +1,7 @@
 #include "segments/segments.h"
 
+namespace strokeseg {
+
 // A down stroke may begin a segment top, an up stroke a segment bottom. The
 // candidate must reach at least as far as the strokes two before and two
 // after it (non-strict).
@@ -46,3 +48,5 @@ void MarkSegmentEndpoints(const StrokeRecord* strokes, int32_t markCount, float*
     }
     // An extreme still held back here is dropped.
 }
+
+}  // namespace strokeseg

@@ -6,6 +6,8 @@
 #include "plugin/plugin.h"
 #include "segments/stroke_record.h"
 
+namespace strokeseg {
+
 // Reads inA only; inB and inC may be null.
 void STROKESEG_CDECL CalcSegments(int32_t dataLen, float* out, const float* inA, const float* inB,
                                   const float* inC);
@@ -19,3 +21,5 @@ void MarkSegmentEndpoints(const StrokeRecord* strokes, int32_t markCount, float*
 
 // Draws the straight line between each two consecutive extremes in out.
 void FillSegmentLines(int32_t dataLen, float* out) noexcept;
+
+}  // namespace strokeseg

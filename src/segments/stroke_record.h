@@ -5,6 +5,8 @@
 
 #include "common/series.h"
 
+namespace strokeseg {
+
 enum StrokeDirection : int32_t {
     StrokeUp = 0,    // the end mark is greater than the start mark
     StrokeDown = 1,  // the end mark is smaller or equal
@@ -12,8 +14,8 @@ enum StrokeDirection : int32_t {
 
 // One stroke: the move from one mark to the next.
 struct StrokeRecord {
-    float low;       // the lower of the two mark values
-    float high;      // the higher of the two mark values
+    float low;   // the lower of the two mark values
+    float high;  // the higher of the two mark values
     int32_t direction;
     int32_t startBar;
     int32_t endBar;
@@ -26,3 +28,5 @@ struct SegmentFractal {
     bool pending;
     FractalKind kind;
 };
+
+}  // namespace strokeseg

@@ -2,6 +2,8 @@
 #include "common/work_table.h"
 #include "strokes/strokes.h"
 
+namespace strokeseg {
+
 void STROKESEG_CDECL CalcStrokes(int32_t dataLen, float* out, const float* inA, const float* inB,
                                  const float* inC) {
     if (dataLen < 1) return;
@@ -18,3 +20,5 @@ void STROKESEG_CDECL CalcStrokes(int32_t dataLen, float* out, const float* inA, 
     out[0] = inC[0];
     ReleaseWorkTable(merged);
 }
+
+}  // namespace strokeseg

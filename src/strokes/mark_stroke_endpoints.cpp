@@ -6,6 +6,8 @@
 #include "common/series.h"
 #include "strokes/strokes.h"
 
+namespace strokeseg {
+
 namespace {
 
 // Windows are tested a block at a time: the fractal test of a window does not
@@ -146,3 +148,5 @@ void MarkStrokeEndpoints(const MergedBar* merged, int32_t mergedCount, float* ou
         }
     }
 }
+
+}  // namespace strokeseg

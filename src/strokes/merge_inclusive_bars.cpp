@@ -1,6 +1,8 @@
 #include "common/select.h"
 #include "strokes/strokes.h"
 
+namespace strokeseg {
+
 // The newest merged bar lives in locals and goes to the table once, when the
 // next record opens, so the loop never reads the table back.
 //
@@ -53,3 +55,5 @@ int32_t MergeInclusiveBars(int32_t dataLen, const float* high, const float* low,
     merged[currentMerged] = newest;
     return currentMerged + 1;
 }
+
+}  // namespace strokeseg

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace strokeseg {
+
 struct MergedBar {
     int32_t firstBar;  // first input bar of the run
     int32_t lastBar;   // last input bar of the run
@@ -16,3 +18,5 @@ enum MergeDirection : int32_t {
     MergeUp = 1,    // keep the larger high and the larger low
     MergeDown = 2,  // keep the smaller high and the smaller low
 };
+
+}  // namespace strokeseg

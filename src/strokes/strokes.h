@@ -6,6 +6,8 @@
 #include "plugin/plugin.h"
 #include "strokes/merged_bar.h"
 
+namespace strokeseg {
+
 // out gets the high of every top endpoint and the low of every bottom
 // endpoint at its bar, inC at the first and the last bar, 0 elsewhere.
 void STROKESEG_CDECL CalcStrokes(int32_t dataLen, float* out, const float* inA, const float* inB,
@@ -19,3 +21,5 @@ int32_t MergeInclusiveBars(int32_t dataLen, const float* high, const float* low,
 // Finds fractals among the merged bars and writes the alternating stroke
 // endpoints into out (bars 1 to dataLen - 2 only).
 void MarkStrokeEndpoints(const MergedBar* merged, int32_t mergedCount, float* out) noexcept;
+
+}  // namespace strokeseg

@@ -52,14 +52,14 @@ void CheckAgainstCore(const PriceHistory& h) {
     const auto n = static_cast<int32_t>(h.high.size());
     std::vector<float> strokes(h.high.size()), segments(h.high.size());
     std::vector<float> third(h.high.size(), 50.0f);
-    CalcStrokes(n, strokes.data(), h.high.data(), h.low.data(), third.data());
-    CalcSegments(n, segments.data(), strokes.data(), nullptr, nullptr);
+    strokeseg::CalcStrokes(n, strokes.data(), h.high.data(), h.low.data(), third.data());
+    strokeseg::CalcSegments(n, segments.data(), strokes.data(), nullptr, nullptr);
 
     // The written extremes before the fill, and the kinds of the fractals.
-    std::vector<StrokeRecord> table(h.high.size());
+    std::vector<strokeseg::StrokeRecord> table(h.high.size());
     std::vector<float> written(h.high.size(), 0.0f);
-    MarkSegmentEndpoints(table.data(), BuildStrokeTable(n, strokes.data(), table.data()),
-                         written.data());
+    strokeseg::MarkSegmentEndpoints(
+        table.data(), strokeseg::BuildStrokeTable(n, strokes.data(), table.data()), written.data());
 
     const std::vector<Extreme> endpoints = StrokeEndpoints(h, strokes);
     const std::vector<Extreme> extremes = SegmentExtremes(endpoints, segments);

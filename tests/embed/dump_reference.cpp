@@ -50,11 +50,11 @@ std::vector<float> Run(CalcFunc function, const std::vector<float>& a, const std
 
 // The segment extremes alone: the line series before the fill between them.
 std::vector<float> SegmentExtremes(const std::vector<float>& marks) {
-    std::vector<StrokeRecord> strokes(marks.size() + 1);
+    std::vector<strokeseg::StrokeRecord> strokes(marks.size() + 1);
     std::vector<float> out(marks.size(), 0.0f);
-    const int32_t markCount =
-        BuildStrokeTable(static_cast<int32_t>(marks.size()), marks.data(), strokes.data());
-    MarkSegmentEndpoints(strokes.data(), markCount, out.data());
+    const int32_t markCount = strokeseg::BuildStrokeTable(static_cast<int32_t>(marks.size()),
+                                                          marks.data(), strokes.data());
+    strokeseg::MarkSegmentEndpoints(strokes.data(), markCount, out.data());
     return out;
 }
 
@@ -96,29 +96,30 @@ int main(int argc, char** argv) {
     std::string json = "{\"stroke_cases\":[";
     const char* separator = "";
     for (const StrokeCase& c : StrokeCases()) {
-        json += separator + std::string("{\"name\":") + Quoted(c.name) + ",\"high\":" + Bits(c.high) +
-                ",\"low\":" + Bits(c.low) + ",\"third\":" + Bits(ThirdSeries(c)) +
-                ",\"out\":" + Bits(c.out) + "}";
+        json += separator + std::string("{\"name\":") + Quoted(c.name) +
+                ",\"high\":" + Bits(c.high) + ",\"low\":" + Bits(c.low) +
+                ",\"third\":" + Bits(ThirdSeries(c)) + ",\"out\":" + Bits(c.out) + "}";
         separator = ",\n";
     }
     json += "],\n\"segment_cases\":[";
     separator = "";
     for (const SegmentCase& c : SegmentCases()) {
-        json += separator + std::string("{\"name\":") + Quoted(c.name) + ",\"marks\":" + Bits(c.marks) +
-                ",\"out\":" + Bits(c.out) + "}";
+        json += separator + std::string("{\"name\":") + Quoted(c.name) +
+                ",\"marks\":" + Bits(c.marks) + ",\"out\":" + Bits(c.out) + "}";
         separator = ",\n";
     }
     json += "],\n\"files\":[";
     separator = "";
     for (const std::string& file : SamplePriceFiles()) {
-        json += separator +
-                FileEntry(linked, std::filesystem::path(file).filename().string(), ReadSamplePrices(file));
+        json += separator + FileEntry(linked, std::filesystem::path(file).filename().string(),
+                                      ReadSamplePrices(file));
         separator = ",\n";
     }
     json += "],\n\"walks\":[";
     separator = "";
     for (unsigned seed = 1; seed <= 40; ++seed) {
-        json += separator + FileEntry(linked, "walk " + std::to_string(seed), RandomWalk(seed, 1500));
+        json +=
+            separator + FileEntry(linked, "walk " + std::to_string(seed), RandomWalk(seed, 1500));
         separator = ",\n";
     }
     json += "]}\n";
