@@ -25,6 +25,8 @@
 #include "file_bytes.h"
 #include "price_readers.h"
 
+using namespace strokeseg::readers;
+
 namespace {
 
 constexpr uint64_t kWalkSeed = 20240601;
@@ -50,7 +52,9 @@ void PutFloat(std::string* out, float f) {
     std::memcpy(&v, &f, sizeof v);
     Put32(out, v);
 }
-uint32_t Cents(float price) { return static_cast<uint32_t>(static_cast<int32_t>(price * 100.0f + 0.5f)); }
+uint32_t Cents(float price) {
+    return static_cast<uint32_t>(static_cast<int32_t>(price * 100.0f + 0.5f));
+}
 
 bool Write(const std::string& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary);
@@ -88,7 +92,8 @@ std::string Lc1Records(const BarSeries& bars) {
     for (size_t i = 0; i < bars.high.size(); ++i) {
         int minute = 0;
         MinuteOf(i, &d, &minute);
-        const uint32_t packed = static_cast<uint32_t>((d.year - 2004) * 2048 + d.month * 100 + d.day);
+        const uint32_t packed =
+            static_cast<uint32_t>((d.year - 2004) * 2048 + d.month * 100 + d.day);
         Put32(&out, packed | (static_cast<uint32_t>(minute) << 16));
         const float open = i > 0 ? bars.close[i - 1] : bars.close[i];
         for (float p : {open, bars.high[i], bars.low[i], bars.close[i]}) PutFloat(&out, p);
@@ -173,7 +178,9 @@ int main(int argc, char** argv) {
         for (int f = 0; f < files; ++f) {
             char name[32];
             std::snprintf(name, sizeof name, "/sh%06d.day", f);
-            if (!Write(folder + name, DayRecords(RandomWalkBars(count, kWalkSeed + static_cast<uint64_t>(f))))) return 1;
+            if (!Write(folder + name,
+                       DayRecords(RandomWalkBars(count, kWalkSeed + static_cast<uint64_t>(f)))))
+                return 1;
         }
         return 0;
     }
@@ -185,7 +192,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (command == "parse-jobs" && argc == 4) return ParseJobs(static_cast<unsigned>(std::atoi(argv[2])), argv[3]);
+    if (command == "parse-jobs" && argc == 4)
+        return ParseJobs(static_cast<unsigned>(std::atoi(argv[2])), argv[3]);
     std::fprintf(stderr, "usage: see the head of bench/e2e_files.cpp\n");
     return 2;
 }

@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <limits>
 
-bool Analyse(const AnalysisLibrary& library, const PriceHistory& history, ThirdSeries third,
-             Analysis* analysis, std::string* error) {
-    const size_t bars = BarCount(history);
+namespace strokeseg::cli {
+
+bool Analyse(const AnalysisLibrary& library, const readers::PriceHistory& history,
+             ThirdSeries third, Analysis* analysis, std::string* error) {
+    const size_t bars = readers::BarCount(history);
     if (bars > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
         *error = std::to_string(bars) + " bars are more than the calling frame can pass";
         return false;
     }
-    if (third == ThirdSeries::Close && !HasClose(history)) {
+    if (third == ThirdSeries::Close && !readers::HasClose(history)) {
         *error = "the third series is close, but there is no close column";
         return false;
     }
@@ -35,3 +37,5 @@ bool Analyse(const AnalysisLibrary& library, const PriceHistory& history, ThirdS
     analysis->segmentExtremes = SegmentExtremes(analysis->strokeEndpoints, analysis->segments);
     return true;
 }
+
+}  // namespace strokeseg::cli

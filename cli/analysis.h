@@ -9,6 +9,8 @@
 #include "extremes.h"
 #include "price_history.h"
 
+namespace strokeseg::cli {
+
 enum class ThirdSeries { Close, Open, Zero };
 
 struct Analysis {
@@ -20,5 +22,7 @@ struct Analysis {
 
 // False with a message when the history does not fit the calling frame or
 // lacks the third series asked for.
-bool Analyse(const AnalysisLibrary& library, const PriceHistory& history, ThirdSeries third,
-             Analysis* analysis, std::string* error);
+bool Analyse(const AnalysisLibrary& library, const readers::PriceHistory& history,
+             ThirdSeries third, Analysis* analysis, std::string* error);
+
+}  // namespace strokeseg::cli

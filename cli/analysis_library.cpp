@@ -6,6 +6,8 @@
 #include <windows.h>
 #endif
 
+namespace strokeseg::cli {
+
 namespace {
 
 #if defined(_WIN32)
@@ -73,3 +75,5 @@ void CloseAnalysisLibrary(AnalysisLibrary* library) {
     UnloadPlugin(&library->plugin);
     *library = AnalysisLibrary{};
 }
+
+}  // namespace strokeseg::cli

@@ -8,6 +8,8 @@
 #include "plugin/plugin.h"
 #include "plugin_host.h"
 
+namespace strokeseg::cli {
+
 struct AnalysisLibrary {
     CalcFunc strokes = nullptr;   // function 1
     CalcFunc segments = nullptr;  // function 2
@@ -22,3 +24,5 @@ void CloseAnalysisLibrary(AnalysisLibrary* library);
 
 // The plug-in library's file name in the executable's folder.
 std::string LibraryNextToExecutable();
+
+}  // namespace strokeseg::cli

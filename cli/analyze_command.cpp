@@ -10,6 +10,8 @@
 #include "price_file.h"
 #include "result_formats.h"
 
+namespace strokeseg::cli {
+
 namespace {
 
 int Fail(const std::string& message) {
@@ -41,9 +43,10 @@ int RunAnalyze(const AnalyzeOptions& options) {
     std::string error;
     if (!CheckOutputs(options, &error)) return Fail(error);
 
-    const PriceRead read = LoadPriceFile(options.input, options.format, options.priceScale);
+    const readers::PriceRead read =
+        LoadPriceFile(options.input, options.format, options.priceScale);
     for (const std::string& message : read.messages) std::fprintf(stderr, "%s\n", message.c_str());
-    if (!ReadOk(read)) return Fail(read.error);
+    if (!readers::ReadOk(read)) return Fail(read.error);
 
     ThirdSeries third = ThirdSeries::Close;
     std::string note;
@@ -106,3 +109,5 @@ int RunAnalyze(const AnalyzeOptions& options) {
     if (!toFile && !WriteStandardOutput(standardOutput, &error)) return Fail(error);
     return 0;
 }
+
+}  // namespace strokeseg::cli

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace strokeseg::cli {
+
 struct AnalyzeOptions {
     std::string input;
     std::string output;  // "" or "-": standard output
@@ -19,3 +21,5 @@ struct AnalyzeOptions {
 
 // The exit code: 0 on success, 1 on any failure (with its message on stderr).
 int RunAnalyze(const AnalyzeOptions& options);
+
+}  // namespace strokeseg::cli

@@ -6,7 +6,11 @@
 #include "analysis.h"
 #include "price_history.h"
 
+namespace strokeseg::cli {
+
 // False with a message for a name that is neither .svg nor .html/.htm.
 bool RenderChartFor(const std::string& chartPath, const std::string& title,
-                    const PriceHistory& history, const Analysis& analysis, std::string* content,
-                    std::string* error);
+                    const readers::PriceHistory& history, const Analysis& analysis,
+                    std::string* content, std::string* error);
+
+}  // namespace strokeseg::cli

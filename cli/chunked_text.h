@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+namespace strokeseg::cli {
+
 class ChunkedText {
   public:
     // sink takes each chunk; false stops the text (Finish reports it).
@@ -42,3 +44,5 @@ class ChunkedText {
     std::string buffer_;
     bool ok_ = true;
 };
+
+}  // namespace strokeseg::cli

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace strokeseg::cli {
+
 namespace {
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -27,7 +29,7 @@ ExtremeKind Opposite(ExtremeKind kind) {
 
 const char* KindName(ExtremeKind kind) { return kind == ExtremeKind::Top ? "top" : "bottom"; }
 
-std::vector<Extreme> StrokeEndpoints(const PriceHistory& history,
+std::vector<Extreme> StrokeEndpoints(const readers::PriceHistory& history,
                                      const std::vector<float>& strokes) {
     std::vector<Extreme> endpoints;
     const size_t n = strokes.size();
@@ -121,3 +123,5 @@ std::vector<Extreme> SegmentExtremes(const std::vector<Extreme>& strokeEndpoints
     }
     return extremes;
 }
+
+}  // namespace strokeseg::cli

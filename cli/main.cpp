@@ -10,6 +10,7 @@
 #include "price_text.h"
 #include "scan_command.h"
 
+namespace strokeseg::cli {
 namespace {
 
 const CLI::Validator kPowerOfTen(
@@ -20,8 +21,9 @@ const CLI::Validator kPowerOfTen(
         } catch (...) {
             return std::string("must be a whole number");
         }
-        return IsPowerOfTen(value) ? std::string()
-                                   : std::string("must be a power of ten from 1 to 1000000000");
+        return readers::IsPowerOfTen(value)
+                   ? std::string()
+                   : std::string("must be a power of ten from 1 to 1000000000");
     },
     "POWER OF TEN");
 
@@ -42,15 +44,17 @@ void AddCommonOptions(CLI::App* command, std::string* third, int32_t* priceScale
 }
 
 }  // namespace
+}  // namespace strokeseg::cli
 
 int main(int argc, char** argv) {
+    namespace cli = strokeseg::cli;
     CLI::App app{"strokeseg: strokes and segments of price histories, computed by the plug-in"};
     app.require_subcommand(1);
     // On Windows CLI11 would read /x as an option; a path may start so.
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", "strokeseg 0.1.0");
 
-    AnalyzeOptions analyze;
+    cli::AnalyzeOptions analyze;
     CLI::Option* analyzeThird = nullptr;
     CLI::App* analyzeCommand = app.add_subcommand(
         "analyze",
@@ -67,10 +71,10 @@ int main(int argc, char** argv) {
         ->add_option("--format", analyze.format,
                      "read the file as csv, day, lc1 or lc5 whatever its extension")
         ->check(CLI::IsMember({"csv", "day", "lc1", "lc5"}));
-    AddCommonOptions(analyzeCommand, &analyze.third, &analyze.priceScale, &analyze.library,
-                     &analyzeThird);
+    cli::AddCommonOptions(analyzeCommand, &analyze.third, &analyze.priceScale, &analyze.library,
+                          &analyzeThird);
 
-    ScanOptions scan;
+    cli::ScanOptions scan;
     CLI::Option* scanThird = nullptr;
     CLI::App* scanCommand = app.add_subcommand(
         "scan",
@@ -80,14 +84,14 @@ int main(int argc, char** argv) {
     scanCommand->add_option("-o,--output", scan.output, "summary file; - or none: stdout");
     scanCommand->add_option("--jobs", scan.jobs, "files analysed at once (default: all cores)")
         ->check(CLI::Range(1u, 1024u));
-    AddCommonOptions(scanCommand, &scan.third, &scan.priceScale, &scan.library, &scanThird);
+    cli::AddCommonOptions(scanCommand, &scan.third, &scan.priceScale, &scan.library, &scanThird);
 
     CLI11_PARSE(app, argc, argv);
 
     if (analyzeCommand->parsed()) {
         analyze.thirdAsked = analyzeThird->count() > 0;
-        return RunAnalyze(analyze);
+        return cli::RunAnalyze(analyze);
     }
     scan.thirdAsked = scanThird->count() > 0;
-    return RunScan(scan);
+    return cli::RunScan(scan);
 }

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #endif
 
+namespace strokeseg::cli {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -193,3 +195,5 @@ bool SameFile(const std::string& a, const std::string& b) {
     std::error_code code;
     return fs::equivalent(a, b, code) && !code;
 }
+
+}  // namespace strokeseg::cli

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace strokeseg::cli {
+
 struct PendingFile {
     std::string named;      // the destination as it was asked for, for messages
     std::string path;       // where the file goes (a link resolved)
@@ -46,3 +48,5 @@ bool WriteStandardOutput(std::string_view content, std::string* error);
 
 // True when both names lead to one existing file.
 bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace strokeseg::cli

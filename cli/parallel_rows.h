@@ -12,6 +12,8 @@
 
 #include "chunked_text.h"
 
+namespace strokeseg::cli {
+
 // writeRow(out, row) puts row's text at out (at most maxRowBytes) and returns
 // its end.
 template <typename WriteRow>
@@ -48,3 +50,5 @@ void WriteRowsInParallel(size_t rows, size_t maxRowBytes, const WriteRow& writeR
         text->Pass(pending[block].get().View());
     }
 }
+
+}  // namespace strokeseg::cli

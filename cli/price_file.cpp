@@ -2,24 +2,26 @@
 
 #include "file_bytes.h"
 
-PriceRead LoadPriceFile(const std::string& path, const std::string& formatWord,
-                        int32_t priceScale) {
-    PriceRead read;
-    PriceFormat format = PriceFormat::Csv;
-    if (formatWord.empty() ? !PriceFormatFromName(path, &format)
-                           : !PriceFormatFromWord(formatWord, &format)) {
+namespace strokeseg::cli {
+
+readers::PriceRead LoadPriceFile(const std::string& path, const std::string& formatWord,
+                                 int32_t priceScale) {
+    readers::PriceRead read;
+    readers::PriceFormat format = readers::PriceFormat::Csv;
+    if (formatWord.empty() ? !readers::PriceFormatFromName(path, &format)
+                           : !readers::PriceFormatFromWord(formatWord, &format)) {
         read.error =
             path + ": " +
             (formatWord.empty() ? "cannot tell the format from the extension (use --format)"
                                 : "unknown format " + formatWord);
         return read;
     }
-    FileBytes bytes;
-    if (!ReadFileBytes(path, &bytes, &read.error)) return read;
-    return ReadPrices(format, bytes.View(), path, priceScale);
+    readers::FileBytes bytes;
+    if (!readers::ReadFileBytes(path, &bytes, &read.error)) return read;
+    return readers::ReadPrices(format, bytes.View(), path, priceScale);
 }
 
-bool ChooseThirdSeries(const std::string& word, bool asked, const PriceRead& read,
+bool ChooseThirdSeries(const std::string& word, bool asked, const readers::PriceRead& read,
                        const std::string& fileName, ThirdSeries* third, std::string* note,
                        std::string* error) {
     note->clear();
@@ -33,7 +35,7 @@ bool ChooseThirdSeries(const std::string& word, bool asked, const PriceRead& rea
         *error = "unknown third series " + word + " (close, open or zero)";
         return false;
     }
-    if (*third == ThirdSeries::Close && !HasClose(read.history)) {
+    if (*third == ThirdSeries::Close && !readers::HasClose(read.history)) {
         if (asked) {
             *error = fileName + ": --third close, but the file has no close column";
             return false;
@@ -43,3 +45,5 @@ bool ChooseThirdSeries(const std::string& word, bool asked, const PriceRead& rea
     }
     return true;
 }
+
+}  // namespace strokeseg::cli

@@ -8,11 +8,16 @@
 #include "analysis.h"
 #include "price_readers.h"
 
+namespace strokeseg::cli {
+
 // formatWord "" picks the format by the extension.
-PriceRead LoadPriceFile(const std::string& path, const std::string& formatWord, int32_t priceScale);
+readers::PriceRead LoadPriceFile(const std::string& path, const std::string& formatWord,
+                                 int32_t priceScale);
 
 // The third series to use: the one asked for, except that without a close
 // column a default request for close falls back to zero with a note.
-bool ChooseThirdSeries(const std::string& word, bool asked, const PriceRead& read,
+bool ChooseThirdSeries(const std::string& word, bool asked, const readers::PriceRead& read,
                        const std::string& fileName, ThirdSeries* third, std::string* note,
                        std::string* error);
+
+}  // namespace strokeseg::cli

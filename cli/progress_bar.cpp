@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+namespace strokeseg::cli {
+
 namespace {
 constexpr int kWidth = 30;
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
@@ -67,3 +69,5 @@ void ProgressBar::Clear() {
     std::fflush(stderr);
     shown_ = false;
 }
+
+}  // namespace strokeseg::cli

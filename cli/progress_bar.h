@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+namespace strokeseg::cli {
+
 class ProgressBar {
   public:
     ProgressBar(size_t total, bool enabled);
@@ -29,3 +31,5 @@ class ProgressBar {
     bool shown_ = false;
     std::chrono::steady_clock::time_point lastDraw_{};
 };
+
+}  // namespace strokeseg::cli

@@ -8,6 +8,8 @@
 #include "reader_common.h"
 #include "text_append.h"
 
+namespace strokeseg::cli {
+
 namespace {
 
 std::string JsonString(const std::string& text) {
@@ -27,7 +29,7 @@ std::string JsonString(const std::string& text) {
     return quoted + "\"";
 }
 
-void AppendExtremes(ChunkedText* json, const char* name, const PriceHistory& history,
+void AppendExtremes(ChunkedText* json, const char* name, const readers::PriceHistory& history,
                     const std::vector<Extreme>& extremes) {
     json->Append(",\n  \"");
     json->Append(name);
@@ -36,11 +38,11 @@ void AppendExtremes(ChunkedText* json, const char* name, const PriceHistory& his
         const Extreme& e = extremes[i];
         const auto b = static_cast<size_t>(e.bar);
         std::string item = i ? ",\n    " : "\n    ";
-        item +=
-            "{\"bar\": " + std::to_string(e.bar) + ", \"date\": \"" + FormatDate(history.date[b]);
-        if (history.intraday) item += "\", \"time\": \"" + FormatTime(history.minute[b]);
+        item += "{\"bar\": " + std::to_string(e.bar) + ", \"date\": \"" +
+                readers::FormatDate(history.date[b]);
+        if (history.intraday) item += "\", \"time\": \"" + readers::FormatTime(history.minute[b]);
         item += "\", \"kind\": \"" + std::string(KindName(e.kind)) +
-                "\", \"value\": " + FormatFloat(e.value) + "}";
+                "\", \"value\": " + readers::FormatFloat(e.value) + "}";
         json->Append(item);
     }
     json->Append(extremes.empty() ? "]" : "\n  ]");
@@ -50,19 +52,16 @@ void AppendExtremes(ChunkedText* json, const char* name, const PriceHistory& his
 
 const char* ThirdSeriesName(ThirdSeries third) {
     switch (third) {
-        case ThirdSeries::Open:
-            return "open";
-        case ThirdSeries::Zero:
-            return "zero";
-        case ThirdSeries::Close:
-            break;
+        case ThirdSeries::Open: return "open";
+        case ThirdSeries::Zero: return "zero";
+        case ThirdSeries::Close: break;
     }
     return "close";
 }
 
-std::string BarLabel(const PriceHistory& history, size_t b) {
-    std::string label = FormatDate(history.date[b]);
-    if (history.intraday) label += " " + FormatTime(history.minute[b]);
+std::string BarLabel(const readers::PriceHistory& history, size_t b) {
+    std::string label = readers::FormatDate(history.date[b]);
+    if (history.intraday) label += " " + readers::FormatTime(history.minute[b]);
     return label;
 }
 
@@ -77,69 +76,70 @@ char* WriteText(char* out, const char (&text)[N]) {
 
 }  // namespace
 
-void WriteAnalysisCsv(const PriceHistory& history, const Analysis& analysis, ChunkedText* csv) {
+void WriteAnalysisCsv(const readers::PriceHistory& history, const Analysis& analysis,
+                      ChunkedText* csv) {
     csv->Append(history.intraday ? "date,time,open,high,low,close,stroke,segment\n"
                                  : "date,open,high,low,close,stroke,segment\n");
-    const bool hasClose = HasClose(history);
+    const bool hasClose = readers::HasClose(history);
     // A row is a date, a time and six values with their commas.
-    constexpr size_t kMaxRow = 16 + 6 * (kMaxValueText + 1);
+    constexpr size_t kMaxRow = 16 + 6 * (readers::kMaxValueText + 1);
     WriteRowsInParallel(
-        BarCount(history), kMaxRow,
+        readers::BarCount(history), kMaxRow,
         [&](char* out, size_t b) {
-            out = WriteDate(out, history.date[b]);
+            out = readers::WriteDate(out, history.date[b]);
             if (history.intraday) {
                 *out++ = ',';
-                out = WriteTime(out, history.minute[b]);
+                out = readers::WriteTime(out, history.minute[b]);
             }
             *out++ = ',';
-            out = WriteFloat(out, history.open[b]);
+            out = readers::WriteFloat(out, history.open[b]);
             *out++ = ',';
-            out = WriteFloat(out, history.high[b]);
+            out = readers::WriteFloat(out, history.high[b]);
             *out++ = ',';
-            out = WriteFloat(out, history.low[b]);
+            out = readers::WriteFloat(out, history.low[b]);
             *out++ = ',';
-            if (hasClose) out = WriteFloat(out, history.close[b]);
+            if (hasClose) out = readers::WriteFloat(out, history.close[b]);
             *out++ = ',';
-            out = WriteFloat(out, analysis.strokes[b]);
+            out = readers::WriteFloat(out, analysis.strokes[b]);
             *out++ = ',';
-            out = WriteFloat(out, analysis.segments[b]);
+            out = readers::WriteFloat(out, analysis.segments[b]);
             *out++ = '\n';
             return out;
         },
         csv);
 }
 
-void WriteAnalysisJson(const std::string& fileName, const PriceHistory& history,
+void WriteAnalysisJson(const std::string& fileName, const readers::PriceHistory& history,
                        const Analysis& analysis, ThirdSeries third, ChunkedText* json) {
-    const size_t bars = BarCount(history);
+    const size_t bars = readers::BarCount(history);
     json->Append("{\n  \"file\": " + JsonString(fileName) +
                  ",\n  \"bars\": " + std::to_string(bars) + ",\n  \"third\": \"" +
                  ThirdSeriesName(third) + "\",\n  \"rows\": [");
-    const bool hasClose = HasClose(history);
+    const bool hasClose = readers::HasClose(history);
     // A row is its labels, a date, a time and six values.
-    constexpr size_t kMaxRow = 128 + 6 * kMaxValueText;
+    constexpr size_t kMaxRow = 128 + 6 * readers::kMaxValueText;
     WriteRowsInParallel(
         bars, kMaxRow,
         [&](char* out, size_t b) {
             out =
                 b ? WriteText(out, ",\n    {\"date\": \"") : WriteText(out, "\n    {\"date\": \"");
-            out = WriteDate(out, history.date[b]);
+            out = readers::WriteDate(out, history.date[b]);
             if (history.intraday) {
                 out = WriteText(out, "\", \"time\": \"");
-                out = WriteTime(out, history.minute[b]);
+                out = readers::WriteTime(out, history.minute[b]);
             }
             out = WriteText(out, "\", \"open\": ");
-            out = WriteFloat(out, history.open[b]);
+            out = readers::WriteFloat(out, history.open[b]);
             out = WriteText(out, ", \"high\": ");
-            out = WriteFloat(out, history.high[b]);
+            out = readers::WriteFloat(out, history.high[b]);
             out = WriteText(out, ", \"low\": ");
-            out = WriteFloat(out, history.low[b]);
+            out = readers::WriteFloat(out, history.low[b]);
             out = WriteText(out, ", \"close\": ");
-            out = hasClose ? WriteFloat(out, history.close[b]) : WriteText(out, "null");
+            out = hasClose ? readers::WriteFloat(out, history.close[b]) : WriteText(out, "null");
             out = WriteText(out, ", \"stroke\": ");
-            out = WriteFloat(out, analysis.strokes[b]);
+            out = readers::WriteFloat(out, analysis.strokes[b]);
             out = WriteText(out, ", \"segment\": ");
-            out = WriteFloat(out, analysis.segments[b]);
+            out = readers::WriteFloat(out, analysis.segments[b]);
             *out++ = '}';
             return out;
         },
@@ -149,3 +149,5 @@ void WriteAnalysisJson(const std::string& fileName, const PriceHistory& history,
     AppendExtremes(json, "segmentExtremes", history, analysis.segmentExtremes);
     json->Append("\n}\n");
 }
+
+}  // namespace strokeseg::cli

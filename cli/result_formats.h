@@ -7,16 +7,21 @@
 #include "chunked_text.h"
 #include "price_history.h"
 
+namespace strokeseg::cli {
+
 // date[,time],open,high,low,close,stroke,segment; prices and results as the
 // shortest text that reads back as the same float.
-void WriteAnalysisCsv(const PriceHistory& history, const Analysis& analysis, ChunkedText* csv);
+void WriteAnalysisCsv(const readers::PriceHistory& history, const Analysis& analysis,
+                      ChunkedText* csv);
 
 // The same rows as objects, plus the lists of stroke endpoints and segment
 // extremes (bar, date, kind, value).
-void WriteAnalysisJson(const std::string& fileName, const PriceHistory& history,
+void WriteAnalysisJson(const std::string& fileName, const readers::PriceHistory& history,
                        const Analysis& analysis, ThirdSeries third, ChunkedText* json);
 
 // The label of bar b: its date, and its time for intraday bars.
-std::string BarLabel(const PriceHistory& history, size_t b);
+std::string BarLabel(const readers::PriceHistory& history, size_t b);
 
 const char* ThirdSeriesName(ThirdSeries third);
+
+}  // namespace strokeseg::cli

@@ -13,6 +13,8 @@
 #include "progress_bar.h"
 #include "scan_summary.h"
 
+namespace strokeseg::cli {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,10 +33,10 @@ std::vector<std::string> FindPriceFiles(const std::vector<std::string>& folders,
         fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
                                             code);
         for (; !code && it != fs::recursive_directory_iterator(); it.increment(code)) {
-            PriceFormat format;
+            readers::PriceFormat format;
             std::error_code typeCode;
             if (it->is_regular_file(typeCode) &&
-                PriceFormatFromName(it->path().string(), &format)) {
+                readers::PriceFormatFromName(it->path().string(), &format)) {
                 files.push_back(it->path().string());
             }
         }
@@ -78,9 +80,10 @@ bool KeepOutputApart(const std::string& output, unsigned jobs, std::vector<std::
     const auto first = std::find(same.begin(), same.end(), 1);
     if (first == same.end()) return true;
     const auto it = files->begin() + (first - same.begin());
-    FileBytes bytes;
+    readers::FileBytes bytes;
     const std::string header = ScanSummaryHeader();
-    if (ReadFileBytes(*it, &bytes, error) && bytes.View().substr(0, header.size()) == header) {
+    if (readers::ReadFileBytes(*it, &bytes, error) &&
+        bytes.View().substr(0, header.size()) == header) {
         files->erase(it);
         return true;
     }
@@ -106,13 +109,13 @@ struct ScanWork {
 
     void AnalyseFile(size_t index) {
         const std::string& path = files[index];
-        const PriceRead read = LoadPriceFile(path, "", options.priceScale);
+        const readers::PriceRead read = LoadPriceFile(path, "", options.priceScale);
         for (const std::string& message : read.messages) progress->Print(message);
         std::string error;
         ThirdSeries third = ThirdSeries::Close;
         std::string note;
         Analysis analysis;
-        bool ok = ReadOk(read);
+        bool ok = readers::ReadOk(read);
         if (!ok) error = read.error;
         ok = ok && ChooseThirdSeries(options.third, options.thirdAsked, read, path, &third, &note,
                                      &error);
@@ -184,3 +187,5 @@ int RunScan(const ScanOptions& options) {
     std::fprintf(stderr, "strokeseg: %s\n", tally.c_str());
     return failures > 0 ? 1 : 0;
 }
+
+}  // namespace strokeseg::cli

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace strokeseg::cli {
+
 struct ScanOptions {
     std::vector<std::string> folders;
     std::string output;  // "" or "-": standard output
@@ -18,3 +20,5 @@ struct ScanOptions {
 
 // The exit code: 0 when every file was analysed, 1 when any failed.
 int RunScan(const ScanOptions& options);
+
+}  // namespace strokeseg::cli

@@ -3,6 +3,8 @@
 #include "reader_common.h"
 #include "result_formats.h"
 
+namespace strokeseg::cli {
+
 std::string ScanSummaryHeader() {
     return "file,bars,first_date,last_date,stroke_endpoints,segment_extremes,"
            "last_extreme_kind,last_extreme_date,last_extreme_value,last_stroke\n";
@@ -18,9 +20,9 @@ std::string CsvCell(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string ScanSummaryRow(const std::string& file, const PriceHistory& history,
+std::string ScanSummaryRow(const std::string& file, const readers::PriceHistory& history,
                            const Analysis& analysis) {
-    const size_t bars = BarCount(history);
+    const size_t bars = readers::BarCount(history);
     std::string row = CsvCell(file) + "," + std::to_string(bars) + "," +
                       (bars ? BarLabel(history, 0) + "," + BarLabel(history, bars - 1) : ",") +
                       "," + std::to_string(analysis.strokeEndpoints.size()) + "," +
@@ -30,7 +32,8 @@ std::string ScanSummaryRow(const std::string& file, const PriceHistory& history,
     } else {
         const Extreme& last = analysis.segmentExtremes.back();
         row += std::string(KindName(last.kind)) + "," +
-               BarLabel(history, static_cast<size_t>(last.bar)) + "," + FormatFloat(last.value);
+               BarLabel(history, static_cast<size_t>(last.bar)) + "," +
+               readers::FormatFloat(last.value);
     }
     row += ",";
     if (analysis.strokeEndpoints.size() >= 2) {
@@ -38,3 +41,5 @@ std::string ScanSummaryRow(const std::string& file, const PriceHistory& history,
     }
     return row + "\n";
 }
+
+}  // namespace strokeseg::cli

@@ -6,14 +6,18 @@
 #include "analysis.h"
 #include "price_history.h"
 
+namespace strokeseg::cli {
+
 // file,bars,first_date,last_date,stroke_endpoints,segment_extremes,
 // last_extreme_kind,last_extreme_date,last_extreme_value,last_stroke
 std::string ScanSummaryHeader();
 
 // last_stroke is up when the last stroke endpoint is a top (the last stroke
 // rose to it), down when it is a bottom, empty without two endpoints.
-std::string ScanSummaryRow(const std::string& file, const PriceHistory& history,
+std::string ScanSummaryRow(const std::string& file, const readers::PriceHistory& history,
                            const Analysis& analysis);
 
 // A CSV cell: quoted when it holds a separator, a quote or a line break.
 std::string CsvCell(const std::string& text);
+
+}  // namespace strokeseg::cli

@@ -6,6 +6,8 @@
 #include "csv_prices.h"
 #include "reader_properties.h"
 
+using namespace strokeseg::readers;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CheckReader("ReadCsvPrices", "prices.csv", [&] { return ReadCsvPrices(bytes, "prices.csv"); });

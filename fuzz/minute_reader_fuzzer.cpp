@@ -6,6 +6,8 @@
 #include "reader_properties.h"
 #include "tdx_records.h"
 
+using namespace strokeseg::readers;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CheckReader("ReadMinuteRecords", "sh600000.lc5",

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace strokeseg::readers;
+
 namespace {
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -40,7 +42,8 @@ std::string ReadViolation(const PriceRead& read, const std::string& fileName) {
     const PriceHistory& h = read.history;
     const size_t n = BarCount(h);
     if (!read.error.empty()) {
-        if (!StartsWith(read.error, fileName)) return "the error does not name the file: " + read.error;
+        if (!StartsWith(read.error, fileName))
+            return "the error does not name the file: " + read.error;
         if (n != 0 || !h.open.empty() || !h.high.empty() || !h.low.empty() || !h.close.empty() ||
             !h.volume.empty() || !h.minute.empty()) {
             return "a refused file still hands out bars: " + read.error;
@@ -61,7 +64,8 @@ std::string ReadViolation(const PriceRead& read, const std::string& fileName) {
     for (size_t i = 0; i < n; ++i) {
         const int minute = h.intraday ? h.minute[i] : 0;
         if (!RealDate(h.date[i])) return "bar " + std::to_string(i) + " has no real date";
-        if (minute < 0 || minute >= 24 * 60) return "bar " + std::to_string(i) + " has no real time";
+        if (minute < 0 || minute >= 24 * 60)
+            return "bar " + std::to_string(i) + " has no real time";
         const int64_t key = static_cast<int64_t>(h.date[i]) * 10000 + minute;
         if (key <= before) return "bar " + std::to_string(i) + " is not later than the one before";
         before = key;

@@ -10,16 +10,16 @@
 #include "price_history.h"
 
 // Empty when the read has all of these, else the first that it breaks.
-std::string ReadViolation(const PriceRead& read, const std::string& fileName);
+std::string ReadViolation(const strokeseg::readers::PriceRead& read, const std::string& fileName);
 
 // Two reads of the same bytes give the same result.
-bool SameRead(const PriceRead& a, const PriceRead& b);
+bool SameRead(const strokeseg::readers::PriceRead& a, const strokeseg::readers::PriceRead& b);
 
 // Fuzz target body: fails the run when a read breaks a property or when a
 // second read of the same bytes differs.
 template <typename Reader>
 void CheckReader(const char* name, const std::string& fileName, Reader read) {
-    const PriceRead first = read();
+    const strokeseg::readers::PriceRead first = read();
     RequireNoViolation(name, ReadViolation(first, fileName));
     if (!SameRead(first, read())) FuzzFailure(std::string(name) + ": a second read differs");
 }

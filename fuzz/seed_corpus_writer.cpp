@@ -19,6 +19,8 @@
 #include "strokes/strokes.h"
 #include "support/price_file.h"
 
+using namespace strokeseg::readers;
+
 namespace {
 
 namespace fs = std::filesystem;

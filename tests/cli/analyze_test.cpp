@@ -19,6 +19,8 @@
 #include "tool_output.h"
 #include "tool_process.h"
 
+using namespace strokeseg::readers;
+
 namespace {
 
 struct FixtureFile {

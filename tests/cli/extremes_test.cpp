@@ -13,6 +13,9 @@
 #include "segments/segments.h"
 #include "strokes/strokes.h"
 
+using namespace strokeseg::readers;
+using namespace strokeseg::cli;
+
 namespace {
 
 PriceHistory HighLow(const std::vector<float>& high, const std::vector<float>& low) {

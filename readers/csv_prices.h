@@ -11,4 +11,8 @@
 
 #include "price_history.h"
 
+namespace strokeseg::readers {
+
 PriceRead ReadCsvPrices(std::string_view bytes, const std::string& fileName);
+
+}  // namespace strokeseg::readers

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace strokeseg::readers {
+
 struct PriceHistory {
     bool intraday = false;        // minute holds the time of day of each bar
     std::vector<int32_t> date;    // YYYYMMDD
@@ -31,3 +33,5 @@ struct PriceRead {
 };
 
 inline bool ReadOk(const PriceRead& read) { return read.error.empty(); }
+
+}  // namespace strokeseg::readers

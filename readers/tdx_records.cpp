@@ -8,6 +8,8 @@
 #include "price_text.h"
 #include "reader_common.h"
 
+namespace strokeseg::readers {
+
 namespace {
 
 uint32_t LoadU32(const char* p) {
@@ -219,3 +221,5 @@ PriceRead ReadMinuteRecords(std::string_view bytes, const std::string& fileName)
                [&fileName](int64_t record) { return RecordPlace(fileName, record); });
     return Finished(std::move(read));
 }
+
+}  // namespace strokeseg::readers

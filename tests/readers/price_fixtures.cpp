@@ -12,6 +12,8 @@
 
 #include "calendar.h"
 
+using namespace strokeseg::readers;
+
 namespace fs = std::filesystem;
 
 namespace {

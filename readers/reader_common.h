@@ -9,6 +9,8 @@
 #include "bar_order.h"
 #include "price_history.h"
 
+namespace strokeseg::readers {
+
 // Bars with high below low that are listed one by one; the rest are counted.
 inline constexpr int64_t kListedRangeWarnings = 10;
 
@@ -30,3 +32,5 @@ std::string FormatBarKey(int64_t key, bool intraday);
 
 // The shortest text that reads back as the same float.
 std::string FormatFloat(float value);
+
+}  // namespace strokeseg::readers

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <system_error>
 
+namespace strokeseg::readers {
+
 namespace {
 
 // Short plain decimals, as price files hold them: [-]digits[.digits] with at
@@ -108,3 +110,5 @@ std::string Printable(std::string_view text) {
     if (text.size() > kLimit) shown += "...";
     return shown;
 }
+
+}  // namespace strokeseg::readers

@@ -4,6 +4,8 @@
 
 #include "text_append.h"
 
+namespace strokeseg::readers {
+
 namespace {
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -118,3 +120,5 @@ std::string FormatTime(int16_t minutes) {
     AppendTime(&text, minutes);
     return text;
 }
+
+}  // namespace strokeseg::readers

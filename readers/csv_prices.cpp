@@ -9,6 +9,8 @@
 #include "price_text.h"
 #include "reader_common.h"
 
+namespace strokeseg::readers {
+
 namespace {
 
 enum Column { kDate, kTime, kOpen, kHigh, kLow, kClose, kVolume, kColumnCount };
@@ -168,16 +170,14 @@ struct CsvReader {
     bool ReadNumber(std::string_view text, Column column, int64_t line, float* value) {
         const char* name = kColumnNames[column];
         switch (ParsePrice(text, value)) {
-            case NumberStatus::Ok:
-                return true;
+            case NumberStatus::Ok: return true;
             case NumberStatus::OutOfRange:
                 return Fail(line, std::string(name) + " is out of the float range: '" +
                                       Printable(text) + "'");
             case NumberStatus::NotFinite:
                 return Fail(
                     line, std::string(name) + " is not a finite number: '" + Printable(text) + "'");
-            case NumberStatus::NotANumber:
-                break;
+            case NumberStatus::NotANumber: break;
         }
         if (text.empty()) return Fail(line, std::string(name) + " is empty");
         return Fail(line, std::string(name) + " is not a number: '" + Printable(text) + "'");
@@ -267,3 +267,5 @@ PriceRead ReadCsvPrices(std::string_view bytes, const std::string& fileName) {
     if (!ReadOk(reader.read)) reader.read.history = PriceHistory{};
     return std::move(reader.read);
 }
+
+}  // namespace strokeseg::readers

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace strokeseg::readers {
+
 bool IsCalendarDate(int year, int month, int day);
 
 inline int32_t PackDate(int year, int month, int day) { return year * 10000 + month * 100 + day; }
@@ -23,3 +25,5 @@ bool ParseTimeText(std::string_view text, int16_t* minutes);
 
 std::string FormatDate(int32_t yyyymmdd);  // 2004-08-19
 std::string FormatTime(int16_t minutes);   // 09:35
+
+}  // namespace strokeseg::readers

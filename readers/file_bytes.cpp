@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+namespace strokeseg::readers {
+
 namespace {
 
 #if defined(_WIN32)
@@ -76,3 +78,5 @@ bool ReadFileBytes(const std::string& path, FileBytes* bytes, std::string* error
     bytes->size = size;
     return true;
 }
+
+}  // namespace strokeseg::readers

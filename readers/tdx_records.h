@@ -16,6 +16,8 @@
 
 #include "price_history.h"
 
+namespace strokeseg::readers {
+
 inline constexpr size_t kTdxRecordBytes = 32;
 inline constexpr int32_t kDefaultPriceScale = 100;
 
@@ -23,3 +25,5 @@ inline constexpr int32_t kDefaultPriceScale = 100;
 PriceRead ReadDayRecords(std::string_view bytes, const std::string& fileName,
                          int32_t priceScale = kDefaultPriceScale);
 PriceRead ReadMinuteRecords(std::string_view bytes, const std::string& fileName);
+
+}  // namespace strokeseg::readers

@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+using namespace strokeseg::readers;
+
 namespace {
 
 std::string Written(float value) {

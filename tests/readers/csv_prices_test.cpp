@@ -13,6 +13,8 @@
 #include "price_text.h"
 #include "support/series_match.h"
 
+using namespace strokeseg::readers;
+
 namespace {
 
 struct CsvForm {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace strokeseg::readers {
+
 bool PriceFormatFromWord(std::string_view word, PriceFormat* format) {
     std::string lower(word);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -31,12 +33,11 @@ bool PriceFormatFromName(std::string_view fileName, PriceFormat* format) {
 PriceRead ReadPrices(PriceFormat format, std::string_view bytes, const std::string& fileName,
                      int32_t priceScale) {
     switch (format) {
-        case PriceFormat::Day:
-            return ReadDayRecords(bytes, fileName, priceScale);
-        case PriceFormat::Minute:
-            return ReadMinuteRecords(bytes, fileName);
-        case PriceFormat::Csv:
-            break;
+        case PriceFormat::Day: return ReadDayRecords(bytes, fileName, priceScale);
+        case PriceFormat::Minute: return ReadMinuteRecords(bytes, fileName);
+        case PriceFormat::Csv: break;
     }
     return ReadCsvPrices(bytes, fileName);
 }
+
+}  // namespace strokeseg::readers

@@ -10,6 +10,8 @@
 #include "price_history.h"
 #include "tdx_records.h"
 
+namespace strokeseg::readers {
+
 enum class PriceFormat { Csv, Day, Minute };
 
 // By the extension, in any case: .csv, .day, .lc1, .lc5. False for others.
@@ -20,3 +22,5 @@ bool PriceFormatFromWord(std::string_view word, PriceFormat* format);
 
 PriceRead ReadPrices(PriceFormat format, std::string_view bytes, const std::string& fileName,
                      int32_t priceScale = kDefaultPriceScale);
+
+}  // namespace strokeseg::readers

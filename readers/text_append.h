@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace strokeseg::readers {
+
 // Room that any one value below needs.
 inline constexpr size_t kMaxValueText = 32;
 
@@ -86,3 +88,5 @@ inline void AppendFloat(std::string* text, float value) {
     char digits[kMaxValueText];
     text->append(digits, WriteFloat(digits, value));
 }
+
+}  // namespace strokeseg::readers

@@ -5,6 +5,8 @@
 #include "calendar.h"
 #include "text_append.h"
 
+namespace strokeseg::readers {
+
 void WarnHighBelowLow(PriceRead* read, int64_t* warned, const std::string& place, float high,
                       float low) {
     ++*warned;
@@ -73,3 +75,5 @@ void FinishRead(PriceRead* read, const BarOrder& order, int64_t warned, const st
                                  ": note: the bars run newest first; reordered oldest first");
     }
 }
+
+}  // namespace strokeseg::readers

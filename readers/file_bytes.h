@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace strokeseg::readers {
+
 struct FileBytes {
     std::unique_ptr<char[]> data;
     size_t size = 0;
@@ -16,3 +18,5 @@ struct FileBytes {
 // Reads the file with as few reads as its size allows; false with
 // "path: cannot read: reason".
 bool ReadFileBytes(const std::string& path, FileBytes* bytes, std::string* error);
+
+}  // namespace strokeseg::readers

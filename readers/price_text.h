@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace strokeseg::readers {
+
 enum class NumberStatus { Ok, NotANumber, OutOfRange, NotFinite };
 
 // The whole of text as a decimal number, rounded once to the nearest float.
@@ -20,3 +22,5 @@ float ScaledPrice(int32_t value, int32_t scale);
 // Text of a cell or a name for a message: at most 40 characters, anything
 // that is not printable ASCII shown as \xNN.
 std::string Printable(std::string_view text);
+
+}  // namespace strokeseg::readers

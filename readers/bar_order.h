@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace strokeseg::readers {
+
 struct OrderBreak {
     int64_t place = -1;  // line or record number, -1 when there is none
     int64_t before = 0;  // key of the bar before it
@@ -43,3 +45,5 @@ inline bool RunsNewestFirst(const BarOrder& order) { return order.last < order.f
 inline const OrderBreak& FirstBreak(const BarOrder& order) {
     return RunsNewestFirst(order) ? order.notFalling : order.notRising;
 }
+
+}  // namespace strokeseg::readers
