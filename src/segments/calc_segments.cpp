@@ -1,3 +1,4 @@
+#include "common/float_environment.h"
 #include "common/work_table.h"
 #include "segments/segments.h"
 
@@ -5,6 +6,7 @@ namespace strokeseg {
 
 void STROKESEG_CDECL CalcSegments(int32_t dataLen, float* out, const float* inA, const float*,
                                   const float*) {
+    const FloatEnvironmentScope floatEnvironment;
     if (dataLen < 1) return;
 
     // No field of the stroke table is read before it is written: not cleared.

@@ -1,3 +1,4 @@
+#include "common/float_environment.h"
 #include "common/series.h"
 #include "common/work_table.h"
 #include "strokes/strokes.h"
@@ -6,6 +7,7 @@ namespace strokeseg {
 
 void STROKESEG_CDECL CalcStrokes(int32_t dataLen, float* out, const float* inA, const float* inB,
                                  const float* inC) {
+    const FloatEnvironmentScope floatEnvironment;
     if (dataLen < 1) return;
 
     auto* merged = static_cast<MergedBar*>(ObtainWorkTable(dataLen, sizeof(MergedBar), true));
