@@ -109,6 +109,22 @@ bool ParseTimeText(std::string_view text, int16_t* minutes) {
     return true;
 }
 
+int32_t DateOfDayNumber(int64_t days) {
+    // Counted in eras of 400 years (146097 days) from 0000-03-01, so that a
+    // leap day falls at the end of a year.
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const int64_t day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const int64_t month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return PackDate(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+}
+
 std::string FormatDate(int32_t yyyymmdd) {
     std::string text;
     AppendDate(&text, yyyymmdd);

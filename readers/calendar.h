@@ -23,6 +23,10 @@ bool ParseDateText(std::string_view text, int32_t* yyyymmdd);
 // HH:MM, the hour may have one digit.
 bool ParseTimeText(std::string_view text, int16_t* minutes);
 
+// The YYYYMMDD date of a day counted from 1970-01-01 (day 0) in the
+// proleptic Gregorian calendar.
+int32_t DateOfDayNumber(int64_t days);
+
 std::string FormatDate(int32_t yyyymmdd);  // 2004-08-19
 std::string FormatTime(int16_t minutes);   // 09:35
 

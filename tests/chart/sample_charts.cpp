@@ -1,60 +1,18 @@
 #include "sample_charts.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
+#include "calendar.h"
+#include "csv_prices.h"
+#include "file_bytes.h"
 #include "plugin/plugin.h"
 
 #ifndef STROKESEG_DATA_DIR
 #error "STROKESEG_DATA_DIR must name the sample data folder"
 #endif
-
-namespace {
-
-std::vector<std::string> SplitCommas(const std::string& line) {
-    std::vector<std::string> cells(1);
-    for (const char c : line) {
-        if (c == ',') {
-            cells.emplace_back();
-        } else if (c != '\r') {
-            cells.back() += c;
-        }
-    }
-    return cells;
-}
-
-float ReadFloat(const std::string& cell, const std::string& where) {
-    float value = 0.0f;
-    const auto result = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-    if (result.ec != std::errc() || result.ptr != cell.data() + cell.size()) {
-        throw std::runtime_error(where + ": not a number: " + cell);
-    }
-    return value;
-}
-
-// Days since 1970-01-01 to a civil date (proleptic Gregorian).
-std::string DateOfDay(int64_t days) {
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t dayOfEra = days - era * 146097;
-    const int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
-    const int64_t day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
-    const int64_t month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(year),
-                  static_cast<int>(month), static_cast<int>(day));
-    return text;
-}
-
-}  // namespace
 
 std::string DataFile(const std::string& name) {
     return std::string(STROKESEG_DATA_DIR) + "/" + name;
@@ -79,18 +37,20 @@ void Analyse(ChartInput& input) {
 }
 
 ChartInput SampleFileChart(const std::string& path, size_t maxBars) {
-    std::ifstream file(path);
-    if (!file) throw std::runtime_error(path + ": cannot open");
+    namespace readers = strokeseg::readers;
+    readers::FileBytes bytes;
+    std::string error;
+    if (!readers::ReadFileBytes(path, &bytes, &error)) throw std::runtime_error(error);
+    const readers::PriceRead read = readers::ReadCsvPrices(bytes.View(), path);
+    if (!readers::ReadOk(read)) throw std::runtime_error(read.error);
+    if (!readers::HasClose(read.history)) throw std::runtime_error(path + ": no close column");
+    const readers::PriceHistory& h = read.history;
     ChartInput input;
     input.title = path.substr(path.find_last_of('/') + 1);
-    std::string line;
-    std::getline(file, line);  // header
-    for (int number = 2; input.bars.size() < maxBars && std::getline(file, line); ++number) {
-        const std::vector<std::string> cells = SplitCommas(line);
-        if (cells.size() < 5) continue;
-        const std::string where = path + ":" + std::to_string(number);
-        input.bars.push_back({cells[0], ReadFloat(cells[1], where), ReadFloat(cells[2], where),
-                              ReadFloat(cells[3], where), ReadFloat(cells[4], where)});
+    const size_t count = std::min(maxBars, readers::BarCount(h));
+    for (size_t b = 0; b < count; ++b) {
+        input.bars.push_back(
+            {readers::FormatDate(h.date[b]), h.open[b], h.high[b], h.low[b], h.close[b]});
     }
     Analyse(input);
     return input;
@@ -113,7 +73,9 @@ ChartInput RandomWalkChart(size_t count) {
         const float spread = open * 0.01f * (1.0f + next());
         const float high = (open > close ? open : close) + spread;
         const float low = (open < close ? open : close) - spread * 0.8f;
-        input.bars.push_back({DateOfDay(day), open, high, low, close});
+        input.bars.push_back(
+            {strokeseg::readers::FormatDate(strokeseg::readers::DateOfDayNumber(day)), open, high,
+             low, close});
     }
     Analyse(input);
     return input;
