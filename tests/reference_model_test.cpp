@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "cases/core_cases.h"
 #include "reference/random_series.h"
+#include "strokes/stroke_machine.h"
 #include "support/plugin_under_test.h"
 #include "support/price_file.h"
 #include "support/series_match.h"
@@ -53,6 +55,65 @@ TEST(ReferenceModel, LibraryMatchesOnRandomSeries) {
         const std::vector<float> loose = MakeRandomMarks(rng, n);
         ASSERT_TRUE(SeriesEqual(Segments(plugin, loose), ReferenceSegments(loose)))
             << "round " << round;
+    }
+}
+
+bool SameEndpoint(const strokeseg::StrokeEndpoint& a, const strokeseg::StrokeEndpoint& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The machine fed one bar at a time and finished after every bar: the final
+// endpoints it reported so far plus the provisional ones of the finish are the
+// marks of the model on that prefix. Its reports hang together as it goes: a
+// moved endpoint leaves the bar of the last one, and the endpoint an opposite
+// one makes final is the last one before it.
+TEST(ReferenceModel, MachineFinishedAfterEveryBarMatchesEachPrefix) {
+    std::mt19937 rng(20261223);
+    std::uniform_int_distribution<size_t> length(1, 120);
+    for (int round = 0; round < 600; ++round) {
+        const size_t n = length(rng);
+        const RandomPriceBars bars = MakeRandomBars(rng, n, round % 2 == 1);
+        std::vector<float> finals(n, 0.0f);
+        strokeseg::StrokeMachine machine =
+            strokeseg::StartStrokeMachine(0, bars.high[0], bars.low[0]);
+        strokeseg::StrokeEndpoint last{strokeseg::FractalNone, 0, 0.0f, 0};
+        for (size_t t = 0; t < n; ++t) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", bars 0 to " + std::to_string(t));
+            const auto bar = static_cast<int32_t>(t);
+            if (t > 0) {
+                const strokeseg::StrokeStep step =
+                    strokeseg::FeedStrokeBar(&machine, bar, bars.high[t], bars.low[t]);
+                if (step.change == strokeseg::StrokeMoved) {
+                    ASSERT_EQ(step.movedFrom, last.markBar);
+                    ASSERT_EQ(step.endpoint.kind, last.kind);
+                }
+                if (step.change == strokeseg::StrokeAccepted &&
+                    last.kind != strokeseg::FractalNone) {
+                    ASSERT_TRUE(SameEndpoint(step.finalized, last));
+                    ASSERT_NE(step.endpoint.kind, last.kind);
+                    finals[static_cast<size_t>(last.markBar)] = last.value;
+                }
+                if (step.change == strokeseg::StrokeUnchanged) {
+                    ASSERT_TRUE(SameEndpoint(step.endpoint, last));
+                }
+                last = step.endpoint;
+            }
+            const strokeseg::StrokeMachine before = machine;
+            const strokeseg::StrokeStep end = strokeseg::FinishStrokeMachine(machine);
+            ASSERT_EQ(std::memcmp(&before, &machine, sizeof machine), 0);
+
+            std::vector<float> prefix(finals.begin(), finals.begin() + bar + 1);
+            if (end.finalized.kind != strokeseg::FractalNone) {
+                prefix[static_cast<size_t>(end.finalized.markBar)] = end.finalized.value;
+            }
+            if (end.endpoint.kind != strokeseg::FractalNone) {
+                prefix[static_cast<size_t>(end.endpoint.markBar)] = end.endpoint.value;
+            }
+            const std::vector<float> high(bars.high.begin(), bars.high.begin() + bar + 1);
+            const std::vector<float> low(bars.low.begin(), bars.low.begin() + bar + 1);
+            ASSERT_TRUE(
+                SeriesEqual(prefix, ReferenceStrokes(high, low, std::vector<float>(t + 1))));
+        }
     }
 }
 

@@ -56,14 +56,13 @@ TEST_F(WorkTable, OneTablePerCallSizedByBarsAndReleased) {
     const std::vector<float> high = {10, 12, 14, 13, 12, 11, 10};
     const std::vector<float> low = {8, 10, 12, 11, 10, 9, 8};
     std::vector<float> marks(high.size()), out(high.size());
+    // Strokes are found with a state of fixed size: no table.
     strokeseg::CalcStrokes(7, marks.data(), high.data(), low.data(), high.data());
-    EXPECT_EQ(seam.obtained, 1);
-    EXPECT_EQ(seam.lastBytes, 7 * sizeof(strokeseg::MergedBar));
-    EXPECT_TRUE(seam.lastCleared);
+    EXPECT_EQ(seam.obtained, 0);
     strokeseg::CalcSegments(7, out.data(), marks.data(), nullptr, nullptr);
-    EXPECT_EQ(seam.obtained, 2);
+    EXPECT_EQ(seam.obtained, 1);
     EXPECT_EQ(seam.lastBytes, 7 * sizeof(strokeseg::StrokeRecord));
-    EXPECT_EQ(seam.released, 2);
+    EXPECT_EQ(seam.released, 1);
 }
 
 TEST_F(WorkTable, NoBarsAsksForNoTable) {
@@ -73,18 +72,10 @@ TEST_F(WorkTable, NoBarsAsksForNoTable) {
     EXPECT_EQ(seam.released, 0);
 }
 
-// Without a table both functions leave the defined "nothing found": every
+// Without a table CalcSegments leaves the defined "nothing found": every
 // bar 0, whatever out held, and nothing is released that was not obtained.
 TEST_F(WorkTable, RefusedTableLeavesAllZeros) {
     seam.refuse = true;
-    for (const StrokeCase& c : StrokeCases()) {
-        SCOPED_TRACE(c.name);
-        std::vector<float> out(c.high.size(), 9.0f);
-        const std::vector<float> third = ThirdSeries(c);
-        strokeseg::CalcStrokes(static_cast<int32_t>(out.size()), out.data(), c.high.data(),
-                               c.low.data(), third.data());
-        EXPECT_TRUE(SeriesEqual(out, std::vector<float>(out.size(), 0.0f)));
-    }
     for (const SegmentCase& c : SegmentCases()) {
         SCOPED_TRACE(c.name);
         std::vector<float> out(c.marks.size(), 9.0f);
@@ -105,11 +96,7 @@ TEST_F(WorkTable, RefusedTableWritesNothingOutsideOut) {
             SCOPED_TRACE(std::to_string(n) + " bars");
             const std::vector<float> zeros(n, 0.0f);
             const GuardedSeries input(std::vector<float>(n, 5.0f), flush, Access::ReadOnly);
-            const GuardedSeries out(n, 9.0f, flush, Access::ReadWrite);
             const auto dataLen = static_cast<int32_t>(n);
-            strokeseg::CalcStrokes(dataLen, out.data(), input.data(), input.data(), input.data());
-            EXPECT_TRUE(SeriesEqual(out.Values(), zeros));
-            EXPECT_TRUE(out.CanaryIntact());
             const GuardedSeries segmentsOut(n, 9.0f, flush, Access::ReadWrite);
             strokeseg::CalcSegments(dataLen, segmentsOut.data(), input.data(), input.data(),
                                     input.data());

@@ -1,6 +1,5 @@
 #include "common/float_environment.h"
-#include "common/series.h"
-#include "common/work_table.h"
+#include "strokes/stroke_machine.h"
 #include "strokes/strokes.h"
 
 namespace strokeseg {
@@ -10,17 +9,13 @@ void STROKESEG_CDECL CalcStrokes(int32_t dataLen, float* out, const float* inA, 
     const FloatEnvironmentScope floatEnvironment;
     if (dataLen < 1) return;
 
-    auto* merged = static_cast<MergedBar*>(ObtainWorkTable(dataLen, sizeof(MergedBar), true));
-    ClearSeries(dataLen, out);
-    // Without a table the result is the defined "nothing found": all zeros.
-    if (merged == nullptr) return;
-
-    const int32_t mergedCount = MergeInclusiveBars(dataLen, inA, inB, merged);
-    MarkStrokeEndpoints(merged, mergedCount, out);
+    StrokeMachine machine = StartStrokeMachine(0, inA[0], inB[0]);
+    out[0] = 0.0f;
+    RunStrokeMachine(&machine, 1, dataLen, inA, inB, out);
+    WriteFinishedEndpoints(machine, out);
 
     out[dataLen - 1] = inC[dataLen - 1];
     out[0] = inC[0];
-    ReleaseWorkTable(merged);
 }
 
 }  // namespace strokeseg
