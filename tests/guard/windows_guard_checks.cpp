@@ -129,13 +129,11 @@ void CheckRefusedTables(const HostSetup& setup, CheckLog* log) {
         int number;  // the function
         int32_t dataLen;
     };
-    // 214748365 records of 20 bytes need more than 2^32 bytes. Function 1's
-    // 16-byte records would need 2^28 bars, whose out (1 GiB) does not fit
-    // beside a loaded program in 32 bits. 2^27 records of either fit in
-    // size_t, but not in a 32-bit process beside out.
+    // 214748365 records of 20 bytes need more than 2^32 bytes. 2^27 records
+    // fit in size_t, but not in a 32-bit process beside out. (Function 1
+    // takes no table that grows with the bars.)
     const Refusal refusals[] = {
         {"a table whose size does not fit in size_t", 2, 214748365},
-        {"a table that the heap refuses", 1, 1 << 27},
         {"a table that the heap refuses", 2, 1 << 27},
     };
     // Without a table neither function reads an input: they lie in pages
