@@ -27,6 +27,7 @@ const CheckGroup kGroups[] = {
     {"reload", &CheckFreeAndReload},
     {"guards", &CheckGuardPages},
     {"tables", &CheckRefusedTables},
+    {"fenv", &CheckHostFloatStates},
 };
 
 const CheckGroup* FindGroup(const char* name) {

@@ -1,5 +1,5 @@
 // Plug-ins built wrong on purpose, one classic fault each, to show that the
-// PE check refuses them. Exactly one of the macros is defined per fixture.
+// PE check and the x87 check refuse them. Exactly one of the macros is defined per fixture.
 #include <cstdint>
 
 #if defined(FIXTURE_STDCALL_EXPORT)
@@ -18,6 +18,16 @@ extern "C" __declspec(dllexport) int32_t RegisterTdxFunc(void** tableSlot) {
     const int32_t result = *probe;
     delete probe;
     return result;
+}
+#elif defined(FIXTURE_X87_FLOAT_RETURN)
+// A float returned by a function that is not inlined comes back in the x87
+// register st(0), even with SSE float math.
+namespace strokeseg {
+__attribute__((noinline)) float Larger(float a, float b) { return a > b ? a : b; }
+}  // namespace strokeseg
+extern "C" __declspec(dllexport) int32_t RegisterTdxFunc(void** tableSlot) {
+    const float bit = static_cast<float>(reinterpret_cast<uintptr_t>(*tableSlot) & 1);
+    return strokeseg::Larger(bit, 0.5f) > 0.5f || *tableSlot != nullptr ? 0 : 1;
 }
 #else
 #error "define one FIXTURE_ macro"
