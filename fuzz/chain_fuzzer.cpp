@@ -1,5 +1,7 @@
 // Function 1 on arbitrary bars, then function 2 on its marks, as a formula
-// that draws segments chains them.
+// that draws segments chains them; then both once more under the MXCSR that
+// the input's last two bytes give, a host's rounding, FTZ, DAZ, exception
+// masks and flags, which must change no bit.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,5 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<float> out = CallTwiceChecked(strokeseg::CalcSegments, "CalcSegments",
                                                     s.prefill, marks, &s.low, &s.third);
     RequireNoViolation("CalcSegments", SegmentViolation(n, out.data(), marks.data()));
+    const uint32_t host = HostMxcsr(data, size);
+    RequireSameUnderHostMxcsr(strokeseg::CalcStrokes, "CalcStrokes", host, s.high, &s.low, &s.third,
+                              marks);
+    RequireSameUnderHostMxcsr(strokeseg::CalcSegments, "CalcSegments", host, marks, &s.low,
+                              &s.third, out);
     return 0;
 }

@@ -4,6 +4,8 @@
 // changed; otherwise returns out.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,18 @@
 std::vector<float> CallTwiceChecked(CalcFunc function, const char* name, float prefill,
                                     const std::vector<float>& inA, const std::vector<float>* inB,
                                     const std::vector<float>* inC);
+
+// The MXCSR that a host might have left, from the last two bytes of a fuzz
+// input: any rounding mode, flush-to-zero, denormals-are-zero, exception
+// masks and sticky flags.
+uint32_t HostMxcsr(const uint8_t* data, size_t size);
+
+// Calls function once more with MXCSR set to mxcsr (on x86; elsewhere does
+// nothing) and stops the run when out differs in any bit from expected, the
+// result of the default state, or when MXCSR did not come back unchanged.
+void RequireSameUnderHostMxcsr(CalcFunc function, const char* name, uint32_t mxcsr,
+                               const std::vector<float>& inA, const std::vector<float>* inB,
+                               const std::vector<float>* inC, const std::vector<float>& expected);
 
 // Prints what broke and aborts, so that the fuzzer keeps the input.
 [[noreturn]] void FuzzFailure(const std::string& what);
