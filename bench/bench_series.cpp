@@ -4,7 +4,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "price_file.h"
+#include "support/price_file.h"
 
 namespace {
 

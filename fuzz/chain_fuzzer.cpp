@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_call.h"
-#include "fuzz_series.h"
-#include "output_properties.h"
 #include "segments/segments.h"
 #include "strokes/strokes.h"
+#include "support/fuzz_call.h"
+#include "support/fuzz_series.h"
+#include "support/output_properties.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const BarSeries s = DecodeBars(data, size);

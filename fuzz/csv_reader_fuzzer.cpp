@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "csv_prices.h"
-#include "reader_properties.h"
+#include "support/reader_properties.h"
 
 using namespace strokeseg::readers;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "reader_properties.h"
+#include "support/reader_properties.h"
 #include "tdx_records.h"
 
 using namespace strokeseg::readers;

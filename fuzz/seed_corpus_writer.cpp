@@ -15,8 +15,8 @@
 
 #include "cases/core_cases.h"
 #include "csv_prices.h"
-#include "fuzz_series.h"
 #include "strokes/strokes.h"
+#include "support/fuzz_series.h"
 #include "support/price_file.h"
 
 using namespace strokeseg::readers;

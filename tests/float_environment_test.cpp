@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "cases/core_cases.h"
-#include "reference/random_series.h"
 #include "support/plugin_under_test.h"
+#include "support/random_series.h"
 #include "support/series_match.h"
 
 namespace {

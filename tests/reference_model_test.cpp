@@ -1,5 +1,5 @@
 // The library against the literal model, on random series built to hit the
-// rules' edges (reference/random_series.h) and on the sample prices.
+// rules' edges (support/random_series.h) and on the sample prices.
 #include "reference/reference_model.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "cases/core_cases.h"
-#include "reference/random_series.h"
 #include "strokes/stroke_machine.h"
 #include "support/plugin_under_test.h"
 #include "support/price_file.h"
+#include "support/random_series.h"
 #include "support/series_match.h"
 
 namespace {

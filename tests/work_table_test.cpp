@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cases/core_cases.h"
-#include "guard/guarded_series.h"
 #include "segments/segments.h"
 #include "strokes/strokes.h"
+#include "support/guarded_series.h"
 #include "support/series_match.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cases/core_cases.h"
-#include "fuzz_series.h"
-#include "guarded_series.h"
-#include "output_properties.h"
+#include "support/fuzz_series.h"
+#include "support/guarded_series.h"
+#include "support/output_properties.h"
 #include "support/plugin_under_test.h"
 #include "support/series_match.h"
 
@@ -50,7 +50,7 @@ std::vector<float> GuardedSegments(const PluginUnderTest& plugin, Flush flush,
 }
 
 class GuardPages : public ::testing::TestWithParam<PluginUnderTest (*)()> {
-protected:
+  protected:
     void SetUp() override { InstallGuardFaultReport(); }
     PluginUnderTest plugin = GetParam()();
 };
@@ -85,9 +85,9 @@ TEST_P(GuardPages, RandomSeriesAroundPageBoundaries) {
                 const auto n = static_cast<int32_t>(s.high.size());
                 const std::vector<float> marks =
                     GuardedStrokes(plugin, flush, s.high, s.low, s.third);
-                EXPECT_EQ(StrokeViolation(n, marks.data(), s.high.data(), s.low.data(),
-                                          s.third.data()),
-                          "");
+                EXPECT_EQ(
+                    StrokeViolation(n, marks.data(), s.high.data(), s.low.data(), s.third.data()),
+                    "");
                 const std::vector<float> out = GuardedSegments(plugin, flush, marks);
                 EXPECT_EQ(SegmentViolation(n, out.data(), marks.data()), "");
             }
@@ -95,8 +95,7 @@ TEST_P(GuardPages, RandomSeriesAroundPageBoundaries) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, GuardPages,
-                         ::testing::Values(&LinkedPlugin, &LoadedSharedPlugin),
+INSTANTIATE_TEST_SUITE_P(Plugins, GuardPages, ::testing::Values(&LinkedPlugin, &LoadedSharedPlugin),
                          [](const auto& test) { return test.param().name; });
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "fuzz_series.h"
-#include "output_properties.h"
+#include "support/fuzz_series.h"
+#include "support/output_properties.h"
 #include "support/plugin_under_test.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::vector<float> Call(CalcFunc function, const std::vector<float>& a, const fl
 }
 
 class Stress : public ::testing::TestWithParam<PluginUnderTest (*)()> {
-protected:
+  protected:
     PluginUnderTest plugin = GetParam()();
 };
 
@@ -62,9 +62,8 @@ TEST_P(Stress, SixteenThreadsGiveTheSerialResults) {
                 const Serial& s = serial[input];
                 // Half the threads chain the two calls, half call function 2
                 // on the serial marks while others still call function 1.
-                const std::vector<float> marks =
-                    Call(plugin.strokes, s.bars.high, s.bars.low.data(), s.bars.third.data(),
-                         prefill);
+                const std::vector<float> marks = Call(
+                    plugin.strokes, s.bars.high, s.bars.low.data(), s.bars.third.data(), prefill);
                 const std::vector<float>& segmentInput = t % 2 == 0 ? marks : s.marks;
                 const std::vector<float> segments =
                     Call(plugin.segments, segmentInput, nullptr, nullptr, prefill);

@@ -15,7 +15,7 @@
 #include "common/float_environment.h"
 #include "host_checks.h"
 #include "plugin_loading.h"
-#include "reference/random_series.h"
+#include "support/random_series.h"
 
 namespace {
 

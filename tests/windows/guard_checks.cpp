@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "cases/core_cases.h"
-#include "fuzz_series.h"
-#include "guarded_series.h"
 #include "host_checks.h"
 #include "plugin_loading.h"
+#include "support/fuzz_series.h"
+#include "support/guarded_series.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ bool ReserveOut(size_t count, ReservedOut* r) {
     GetSystemInfo(&info);
     const size_t page = info.dwPageSize;
     const size_t bytes = (count * sizeof(float) + page - 1) / page * page;
-    r->base = static_cast<char*>(VirtualAlloc(nullptr, bytes + 2 * page, MEM_RESERVE, PAGE_NOACCESS));
+    r->base =
+        static_cast<char*>(VirtualAlloc(nullptr, bytes + 2 * page, MEM_RESERVE, PAGE_NOACCESS));
     if (r->base == nullptr) return false;
     if (VirtualAlloc(r->base + page, bytes, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
         VirtualFree(r->base, 0, MEM_RELEASE);
@@ -91,12 +92,14 @@ void CheckGuardPages(const HostSetup& setup, CheckLog* log) {
         bool intact = false;
         for (const StrokeCase& c : StrokeCases()) {
             const std::vector<float> third = ThirdSeries(c);
-            const std::vector<float> out = GuardedCall(f.strokes, flush, c.high, &c.low, &third, &intact);
+            const std::vector<float> out =
+                GuardedCall(f.strokes, flush, c.high, &c.low, &third, &intact);
             ExpectGuarded(log, "function 1, " + c.name + FlushName(flush), out, intact, c.out);
             ++calls;
         }
         for (const SegmentCase& c : SegmentCases()) {
-            const std::vector<float> out = GuardedCall(f.segments, flush, c.marks, nullptr, nullptr, &intact);
+            const std::vector<float> out =
+                GuardedCall(f.segments, flush, c.marks, nullptr, nullptr, &intact);
             ExpectGuarded(log, "function 2, " + c.name + FlushName(flush), out, intact, c.out);
             ++calls;
         }
@@ -140,8 +143,7 @@ void CheckRefusedTables(const HostSetup& setup, CheckLog* log) {
     // that may not be touched.
     const GuardedSeries untouched(16, 1.0f, Flush::AgainstEnd, Access::None);
     for (const Refusal& refusal : refusals) {
-        const std::string what =
-            "function " + std::to_string(refusal.number) + ", " + refusal.what;
+        const std::string what = "function " + std::to_string(refusal.number) + ", " + refusal.what;
         const auto count = static_cast<size_t>(refusal.dataLen);
         ReservedOut r;
         if (!Expect(log, ReserveOut(count, &r), what + ": cannot reserve out")) continue;

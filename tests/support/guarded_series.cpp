@@ -163,7 +163,9 @@ GuardedSeries::~GuardedSeries() {
     Unmap(mapping, mappingBytes);
 }
 
-std::vector<float> GuardedSeries::Values() const { return std::vector<float>(series, series + count); }
+std::vector<float> GuardedSeries::Values() const {
+    return std::vector<float>(series, series + count);
+}
 
 bool GuardedSeries::CanaryIntact() const {
     const char* first = reinterpret_cast<const char*>(series);

@@ -1,4 +1,4 @@
-#include "reference/random_series.h"
+#include "support/random_series.h"
 
 #include <limits>
 
