@@ -1,0 +1,198 @@
+// The C entry points: argument checks, the floating-point environment, and
+// memory failures turned into STROKESEG_NO_MEMORY. Each call either does all
+// of its work or leaves its objects as they were.
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "common/float_environment.h"
+#include "engine.h"
+#include "history.h"
+#include "strokeseg/analysis.h"
+
+struct strokeseg_lists {
+    std::vector<strokeseg_point> strokes;
+    std::vector<strokeseg_point> segments;
+};
+
+struct strokeseg_stream {
+    strokeseg::analysis::Engine engine;
+};
+
+struct strokeseg_history {
+    std::vector<strokeseg_row> rows;
+};
+
+namespace {
+
+using strokeseg::analysis::Engine;
+
+// Runs work, which may throw only for want of memory.
+template <typename Work>
+int Guarded(const Work& work) {
+    try {
+        work();
+        return STROKESEG_OK;
+    } catch (const std::bad_alloc&) {
+        return STROKESEG_NO_MEMORY;
+    } catch (const std::length_error&) {
+        return STROKESEG_NO_MEMORY;
+    }
+}
+
+bool SeriesGiven(int32_t bars, const float* high, const float* low, const float* third) {
+    return bars >= 0 && (bars == 0 || (high != nullptr && low != nullptr && third != nullptr));
+}
+
+const std::vector<strokeseg_point>* ListOf(const std::vector<strokeseg_point>& strokes,
+                                           const std::vector<strokeseg_point>& segments,
+                                           int32_t level) {
+    if (level == STROKESEG_STROKE) return &strokes;
+    if (level == STROKESEG_SEGMENT) return &segments;
+    return nullptr;
+}
+
+int32_t CountOf(const std::vector<strokeseg_point>* list) {
+    return list == nullptr ? 0 : static_cast<int32_t>(list->size());
+}
+
+const strokeseg_point* PointsOf(const std::vector<strokeseg_point>* list) {
+    return list == nullptr || list->empty() ? nullptr : list->data();
+}
+
+}  // namespace
+
+extern "C" {
+
+int strokeseg_analyze(int32_t bars, const float* high, const float* low, const float* third,
+                      float* strokes, float* segments, strokeseg_lists** lists) {
+    const strokeseg::FloatEnvironmentScope floatEnvironment;
+    if (!SeriesGiven(bars, high, low, third)) return STROKESEG_BAD_ARGUMENT;
+    if (lists != nullptr) *lists = nullptr;
+    return Guarded([&] {
+        Engine engine;
+        strokeseg::analysis::RunSeries(&engine, bars, high, low, third);
+        strokeseg::analysis::WriteSeries(engine, strokes, segments);
+        if (lists != nullptr) {
+            *lists = new strokeseg_lists{std::move(engine.strokes), std::move(engine.segments)};
+        }
+    });
+}
+
+int strokeseg_segment_extremes(int32_t bars, const float* marks, float* segments,
+                               strokeseg_lists** lists) {
+    const strokeseg::FloatEnvironmentScope floatEnvironment;
+    if (bars < 0 || (bars > 0 && marks == nullptr)) return STROKESEG_BAD_ARGUMENT;
+    if (lists != nullptr) *lists = nullptr;
+    return Guarded([&] {
+        std::vector<strokeseg_point> extremes =
+            strokeseg::analysis::SegmentExtremesOfMarks(bars, marks);
+        if (segments != nullptr) strokeseg::analysis::WriteSegmentLine(bars, extremes, segments);
+        if (lists != nullptr) *lists = new strokeseg_lists{{}, std::move(extremes)};
+    });
+}
+
+int32_t strokeseg_lists_count(const strokeseg_lists* lists, int32_t level) {
+    return lists == nullptr ? 0 : CountOf(ListOf(lists->strokes, lists->segments, level));
+}
+
+const strokeseg_point* strokeseg_lists_points(const strokeseg_lists* lists, int32_t level) {
+    return lists == nullptr ? nullptr : PointsOf(ListOf(lists->strokes, lists->segments, level));
+}
+
+void strokeseg_lists_free(strokeseg_lists* lists) { delete lists; }
+
+strokeseg_stream* strokeseg_stream_new(void) { return new (std::nothrow) strokeseg_stream; }
+
+void strokeseg_stream_free(strokeseg_stream* stream) { delete stream; }
+
+int strokeseg_stream_append(strokeseg_stream* stream, float high, float low, float third) {
+    const strokeseg::FloatEnvironmentScope floatEnvironment;
+    if (stream == nullptr || stream->engine.bars == std::numeric_limits<int32_t>::max()) {
+        return STROKESEG_BAD_ARGUMENT;
+    }
+    Engine* engine = &stream->engine;
+    const int result = Guarded([&] { strokeseg::analysis::ReserveForCall(engine); });
+    if (result != STROKESEG_OK) return result;
+    strokeseg::analysis::AppendBar(engine, high, low, third);
+    return STROKESEG_OK;
+}
+
+int strokeseg_stream_update_last(strokeseg_stream* stream, float high, float low, float third) {
+    const strokeseg::FloatEnvironmentScope floatEnvironment;
+    if (stream == nullptr) return STROKESEG_BAD_ARGUMENT;
+    Engine* engine = &stream->engine;
+    if (engine->bars == 0) return STROKESEG_NO_BAR;
+    const int result = Guarded([&] { strokeseg::analysis::ReserveForCall(engine); });
+    if (result != STROKESEG_OK) return result;
+    strokeseg::analysis::UpdateLastBar(engine, high, low, third);
+    return STROKESEG_OK;
+}
+
+int32_t strokeseg_stream_bars(const strokeseg_stream* stream) {
+    return stream == nullptr ? 0 : stream->engine.bars;
+}
+
+int32_t strokeseg_stream_count(const strokeseg_stream* stream, int32_t level) {
+    return stream == nullptr
+               ? 0
+               : CountOf(ListOf(stream->engine.strokes, stream->engine.segments, level));
+}
+
+const strokeseg_point* strokeseg_stream_points(const strokeseg_stream* stream, int32_t level) {
+    return stream == nullptr
+               ? nullptr
+               : PointsOf(ListOf(stream->engine.strokes, stream->engine.segments, level));
+}
+
+int32_t strokeseg_stream_change_count(const strokeseg_stream* stream) {
+    return stream == nullptr ? 0 : static_cast<int32_t>(stream->engine.changes.size());
+}
+
+const strokeseg_change* strokeseg_stream_changes(const strokeseg_stream* stream) {
+    return stream == nullptr || stream->engine.changes.empty() ? nullptr
+                                                               : stream->engine.changes.data();
+}
+
+void strokeseg_stream_line_range(const strokeseg_stream* stream, int32_t* first, int32_t* last) {
+    const bool known = stream != nullptr;
+    if (first != nullptr) *first = known ? stream->engine.lineFirst : -1;
+    if (last != nullptr) *last = known ? stream->engine.lineLast : -1;
+}
+
+int strokeseg_stream_series(const strokeseg_stream* stream, float* strokes, float* segments) {
+    const strokeseg::FloatEnvironmentScope floatEnvironment;
+    if (stream == nullptr) return STROKESEG_BAD_ARGUMENT;
+    strokeseg::analysis::WriteSeries(stream->engine, strokes, segments);
+    return STROKESEG_OK;
+}
+
+int strokeseg_history_build(int32_t bars, const float* high, const float* low, const float* third,
+                            strokeseg_history** history) {
+    const strokeseg::FloatEnvironmentScope floatEnvironment;
+    if (history == nullptr || !SeriesGiven(bars, high, low, third)) return STROKESEG_BAD_ARGUMENT;
+    *history = nullptr;
+    return Guarded([&] {
+        auto* made = new strokeseg_history{};
+        try {
+            made->rows = strokeseg::analysis::BuildHistory(bars, high, low, third);
+        } catch (...) {
+            delete made;
+            throw;
+        }
+        *history = made;
+    });
+}
+
+int32_t strokeseg_history_count(const strokeseg_history* history) {
+    return history == nullptr ? 0 : static_cast<int32_t>(history->rows.size());
+}
+
+const strokeseg_row* strokeseg_history_rows(const strokeseg_history* history) {
+    return history == nullptr || history->rows.empty() ? nullptr : history->rows.data();
+}
+
+void strokeseg_history_free(strokeseg_history* history) { delete history; }
+
+}  // extern "C"

@@ -1,0 +1,324 @@
+#include "engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/series.h"
+#include "segments/segments.h"
+
+namespace strokeseg::analysis {
+
+namespace {
+
+constexpr StrokeEndpoint kNoEndpoint{FractalNone, 0, 0.0f, 0};
+
+// The most items one evaluation can put past the unchanged part of a list:
+// three stroke endpoints; two segment extremes from each of at most four
+// tail steps.
+constexpr int32_t kMaxTail = 8;
+
+strokeseg_point PointOf(const StrokeEndpoint& e, int32_t provisional) {
+    return strokeseg_point{e.markBar, e.kind, e.value, provisional};
+}
+
+bool SameItem(const strokeseg_point& a, const strokeseg_point& b) {
+    return a.bar == b.bar && a.kind == b.kind &&
+           std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
+}
+
+// The committed extremes, tracking how far they were cut back.
+struct CommittedWritten {
+    Engine* engine;
+    void Pop() {
+        engine->written.pop_back();
+        const auto size = static_cast<int32_t>(engine->written.size());
+        engine->writtenLow = std::min(engine->writtenLow, size);
+    }
+    void Push(const strokeseg_point& p) { engine->written.push_back(p); }
+};
+
+// The committed extremes as the tail sees them: the first kept ones, then
+// its own.
+struct TailWritten {
+    explicit TailWritten(int32_t committed) : kept(committed) {}
+    int32_t kept;
+    int32_t count = 0;
+    strokeseg_point items[kMaxTail]{};
+    void Pop() {
+        if (count > 0) {
+            --count;
+        } else {
+            --kept;
+        }
+    }
+    void Push(const strokeseg_point& p) {
+        if (count < kMaxTail) items[count++] = p;
+    }
+};
+
+void CommitSegments(Engine* engine) {
+    CommittedWritten written{engine};
+    const auto& marks = engine->marks;
+    engine->nextStroke = RunSegmentSteps(
+        &engine->lastfx, engine->nextStroke, static_cast<int32_t>(marks.size()),
+        [&](int32_t i) { return marks[static_cast<size_t>(i)]; }, &written);
+}
+
+void AddFinalEndpoint(Engine* engine, const StrokeEndpoint& e, bool published) {
+    // A stream published the endpoint as the first of its tail already.
+    if (published) {
+        engine->strokes[static_cast<size_t>(engine->finalStrokes)].provisional = 0;
+    } else {
+        engine->strokes.push_back(PointOf(e, 0));
+    }
+    ++engine->finalStrokes;
+    if (IsMark(e.value)) engine->marks.push_back(Mark{e.markBar, e.value});
+}
+
+void SealFirstBar(Engine* engine, float high, float low, float third) {
+    engine->sealed = StartStrokeMachine(0, high, low);
+    engine->firstThird = third;
+    if (IsMark(third)) engine->marks.push_back(Mark{0, third});
+}
+
+// Records the change from published[first..] to the new items, pairing them
+// by their place in the list; then puts the new items in place.
+template <typename NewAt>
+void Publish(Engine* engine, std::vector<strokeseg_point>* published, int32_t first,
+             int32_t newCount, const NewAt& newAt, int32_t level, int32_t* firstChanged) {
+    const auto oldCount = static_cast<int32_t>(published->size());
+    first = std::min(first, oldCount);
+    auto oldAt = [&](int32_t i) -> const strokeseg_point& {
+        return (*published)[static_cast<size_t>(i)];
+    };
+    int32_t d = first;
+    while (d < oldCount && d < newCount && SameItem(oldAt(d), newAt(d))) ++d;
+    *firstChanged = d;
+    if (engine->recordChanges) {
+        for (int32_t i = d; i < oldCount || i < newCount; ++i) {
+            const bool hasOld = i < oldCount;
+            const bool hasNew = i < newCount;
+            if (hasOld && hasNew && oldAt(i).kind == newAt(i).kind) {
+                const strokeseg_point& o = oldAt(i);
+                const strokeseg_point n = newAt(i);
+                engine->changes.push_back(strokeseg_change{level, STROKESEG_MOVED, n.kind, n.bar,
+                                                           n.value, o.bar, o.value});
+                continue;
+            }
+            if (hasOld) {
+                const strokeseg_point& o = oldAt(i);
+                engine->changes.push_back(
+                    strokeseg_change{level, STROKESEG_DROPPED, o.kind, o.bar, o.value, -1, 0.0f});
+            }
+            if (hasNew) {
+                const strokeseg_point n = newAt(i);
+                engine->changes.push_back(
+                    strokeseg_change{level, STROKESEG_ADDED, n.kind, n.bar, n.value, -1, 0.0f});
+            }
+        }
+    }
+    if (level == STROKESEG_SEGMENT) {
+        // The line changes from the last extreme that stayed to the last
+        // extreme of either list.
+        engine->lineFirst = engine->lineLast = -1;
+        if (d < oldCount || d < newCount) {
+            int32_t lineFirst = INT32_MAX;
+            if (d > 0) {
+                lineFirst = oldAt(d - 1).bar + 1;
+            } else {
+                if (d < oldCount) lineFirst = oldAt(d).bar;
+                if (d < newCount) lineFirst = std::min(lineFirst, newAt(d).bar);
+            }
+            int32_t lineLast = -1;
+            if (oldCount > 0) lineLast = oldAt(oldCount - 1).bar;
+            if (newCount > 0) lineLast = std::max(lineLast, newAt(newCount - 1).bar);
+            if (lineFirst <= lineLast) {
+                engine->lineFirst = lineFirst;
+                engine->lineLast = lineLast;
+            }
+        }
+    }
+    published->resize(static_cast<size_t>(newCount));
+    for (int32_t i = d; i < newCount; ++i) (*published)[static_cast<size_t>(i)] = newAt(i);
+}
+
+// The result on all bars seen: the sealed state plus the tail.
+void Evaluate(Engine* engine) {
+    const int32_t t = engine->bars - 1;
+    StrokeMachine machine;
+    StrokeEndpoint fedFinal = kNoEndpoint;
+    if (!engine->forming) {
+        machine = engine->sealed;
+    } else if (t == 0) {
+        machine = StartStrokeMachine(0, engine->lastHigh, engine->lastLow);
+    } else {
+        machine = engine->sealed;
+        fedFinal = FeedStrokeBar(&machine, t, engine->lastHigh, engine->lastLow).finalized;
+    }
+    engine->fed = machine;
+    engine->fedFinal = fedFinal;
+    const StrokeStep finish = FinishStrokeMachine(machine);
+
+    // Stroke endpoints past the final ones: all provisional.
+    strokeseg_point strokeTail[3];
+    int32_t strokeTailCount = 0;
+    Mark tailMarks[4];
+    int32_t tailMarkCount = 0;
+    for (const StrokeEndpoint& e : {fedFinal, finish.finalized, finish.endpoint}) {
+        if (e.kind == FractalNone) continue;
+        strokeTail[strokeTailCount++] = PointOf(e, 1);
+        if (IsMark(e.value)) tailMarks[tailMarkCount++] = Mark{e.markBar, e.value};
+    }
+    // The last bar carries the third series (bar 0 of a sealed series is
+    // stable: it keeps it for good).
+    if ((t > 0 || engine->forming) && IsMark(engine->lastThird)) {
+        tailMarks[tailMarkCount++] = Mark{t, engine->lastThird};
+    }
+
+    const int32_t finalStrokes = engine->finalStrokes;
+    engine->changes.clear();
+    Publish(
+        engine, &engine->strokes, finalStrokes, finalStrokes + strokeTailCount,
+        [&](int32_t i) {
+            return i < finalStrokes ? engine->strokes[static_cast<size_t>(i)]
+                                    : strokeTail[i - finalStrokes];
+        },
+        STROKESEG_STROKE, &engine->firstChangedStroke);
+
+    // The segment steps that the tail marks allow, on copies.
+    const auto stable = static_cast<int32_t>(engine->marks.size());
+    const std::vector<Mark>& marks = engine->marks;
+    SegmentFractal lastfx = engine->lastfx;
+    TailWritten tail(static_cast<int32_t>(engine->written.size()));
+    RunSegmentSteps(
+        &lastfx, engine->nextStroke, stable + tailMarkCount,
+        [&](int32_t i) {
+            return i < stable ? marks[static_cast<size_t>(i)] : tailMarks[i - stable];
+        },
+        &tail);
+
+    const int32_t kept = tail.kept;
+    // Unchanged are the committed extremes that neither the sealing nor the
+    // last or this evaluation's tail took back.
+    const int32_t unchanged = std::min({engine->keptSegments, engine->writtenLow, kept});
+    const std::vector<strokeseg_point>& written = engine->written;
+    Publish(
+        engine, &engine->segments, unchanged, kept + tail.count,
+        [&](int32_t i) {
+            return i < kept ? written[static_cast<size_t>(i)] : tail.items[i - kept];
+        },
+        STROKESEG_SEGMENT, &engine->firstChangedSegment);
+    engine->keptSegments = kept;
+    engine->writtenLow = static_cast<int32_t>(written.size());
+
+    // The last extreme of the committed step can still be replaced while it
+    // stands written; all before it are final, all after it depend on the
+    // tail.
+    const bool lastWritten = engine->lastfx.kind != FractalNone && !engine->lastfx.pending;
+    const int32_t finalSegments = static_cast<int32_t>(written.size()) - (lastWritten ? 1 : 0);
+    const auto count = static_cast<int32_t>(engine->segments.size());
+    for (int32_t i = std::min(engine->finalSegments, finalSegments); i < count; ++i) {
+        engine->segments[static_cast<size_t>(i)].provisional = i >= finalSegments ? 1 : 0;
+    }
+    engine->finalSegments = finalSegments;
+}
+
+}  // namespace
+
+void ReserveForCall(Engine* engine) {
+    auto room = [](auto* v, size_t more) {
+        if (v->capacity() - v->size() < more)
+            v->reserve(std::max(v->size() + more, 2 * v->capacity()));
+    };
+    room(&engine->strokes, 4);
+    room(&engine->marks, 2);
+    room(&engine->written, 4);
+    room(&engine->segments, kMaxTail + 4);
+    if (engine->changes.capacity() < 4 * kMaxTail) engine->changes.reserve(4 * kMaxTail);
+}
+
+void AppendBar(Engine* engine, float high, float low, float third) {
+    if (engine->forming) {
+        // The forming bar becomes sealed as the last evaluation fed it.
+        if (engine->bars == 1) {
+            SealFirstBar(engine, engine->lastHigh, engine->lastLow, engine->lastThird);
+        } else {
+            engine->sealed = engine->fed;
+            if (engine->fedFinal.kind != FractalNone)
+                AddFinalEndpoint(engine, engine->fedFinal, true);
+        }
+        CommitSegments(engine);
+    }
+    engine->forming = true;
+    ++engine->bars;
+    engine->lastHigh = high;
+    engine->lastLow = low;
+    engine->lastThird = third;
+    Evaluate(engine);
+}
+
+void UpdateLastBar(Engine* engine, float high, float low, float third) {
+    engine->lastHigh = high;
+    engine->lastLow = low;
+    engine->lastThird = third;
+    Evaluate(engine);
+}
+
+void RunSeries(Engine* engine, int32_t bars, const float* high, const float* low,
+               const float* third) {
+    engine->recordChanges = false;
+    if (bars < 1) return;
+    SealFirstBar(engine, high[0], low[0], third[0]);
+    for (int32_t j = 1; j < bars; ++j) {
+        const StrokeStep step = FeedStrokeBar(&engine->sealed, j, high[j], low[j]);
+        if (step.finalized.kind == FractalNone) continue;
+        AddFinalEndpoint(engine, step.finalized, false);
+        CommitSegments(engine);
+    }
+    engine->bars = bars;
+    engine->forming = false;
+    engine->lastHigh = high[bars - 1];
+    engine->lastLow = low[bars - 1];
+    engine->lastThird = third[bars - 1];
+    engine->writtenLow = static_cast<int32_t>(engine->written.size());
+    engine->keptSegments = engine->writtenLow;
+    engine->segments.reserve(engine->written.size() + kMaxTail);
+    Evaluate(engine);
+}
+
+void WriteSeries(const Engine& engine, float* strokes, float* segments) {
+    const int32_t n = engine.bars;
+    if (n < 1) return;
+    if (strokes != nullptr) {
+        ClearSeries(n, strokes);
+        for (const strokeseg_point& p : engine.strokes) strokes[p.bar] = p.value;
+        strokes[n - 1] = engine.lastThird;
+        strokes[0] = n == 1 ? engine.lastThird : engine.firstThird;
+    }
+    if (segments != nullptr) WriteSegmentLine(n, engine.segments, segments);
+}
+
+void WriteSegmentLine(int32_t bars, const std::vector<strokeseg_point>& extremes, float* line) {
+    ClearSeries(bars, line);
+    for (const strokeseg_point& p : extremes) line[p.bar] = p.value;
+    FillSegmentLines(bars, line);
+}
+
+std::vector<strokeseg_point> SegmentExtremesOfMarks(int32_t bars, const float* marks) {
+    std::vector<Mark> found;
+    for (int32_t k = 0; k < bars; ++k) {
+        if (IsMark(marks[k])) found.push_back(Mark{k, marks[k]});
+    }
+    struct Written {
+        std::vector<strokeseg_point> list;
+        void Pop() { list.pop_back(); }
+        void Push(const strokeseg_point& p) { list.push_back(p); }
+    } written;
+    SegmentFractal lastfx = StartSegmentFractal();
+    RunSegmentSteps(
+        &lastfx, 3, static_cast<int32_t>(found.size()),
+        [&](int32_t i) { return found[static_cast<size_t>(i)]; }, &written);
+    return std::move(written.list);
+}
+
+}  // namespace strokeseg::analysis

@@ -1,0 +1,86 @@
+// The incremental engine behind the batch lists, the stream and the as-of
+// history.
+//
+// Bars are sealed (their values can no longer change) or forming (the last
+// bar of a stream). Sealing a bar feeds it to the stroke machine; an endpoint
+// that the machine then reports final can never move again, and its mark
+// joins the stable marks, over which the segment step runs as far as it can:
+// a stroke is examined once the three marks after it are stable. What the
+// forming bar, the last window of merged bars and the last bar's third value
+// add on top is the tail: at most three stroke endpoints and one mark past
+// the stable ones, and at most three segment steps, evaluated on copies each
+// time. So every call costs O(1) amortised, and the state grows with the
+// number of endpoints only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "segment_chain.h"
+#include "strokes/stroke_machine.h"
+#include "strokeseg/analysis.h"
+
+namespace strokeseg::analysis {
+
+struct Engine {
+    int32_t bars = 0;           // bars seen; in a stream the last one is forming
+    bool forming = false;       // the last bar may still get new values
+    StrokeMachine sealed{};     // after every sealed bar (valid when bars > forming)
+    StrokeMachine fed{};        // sealed plus the forming bar, from the last evaluation
+    StrokeEndpoint fedFinal{};  // the endpoint that feeding the forming bar made final
+    float lastHigh = 0.0f, lastLow = 0.0f, lastThird = 0.0f;  // the last bar's values
+    float firstThird = 0.0f;
+
+    // Stroke endpoints of the result: the final ones, then the tail.
+    std::vector<strokeseg_point> strokes;
+    int32_t finalStrokes = 0;
+    std::vector<Mark> marks;  // the stable marks
+
+    // The segment step over the stable marks, and the extremes it wrote.
+    SegmentFractal lastfx{};
+    int32_t nextStroke = 3;
+    std::vector<strokeseg_point> written;
+    int32_t writtenLow = 0;  // the fewest written extremes since the last evaluation
+
+    // Segment extremes of the result: written[0..kept), then the tail.
+    std::vector<strokeseg_point> segments;
+    int32_t keptSegments = 0;
+    int32_t finalSegments = 0;
+
+    // What the last evaluation changed: each list from its first changed
+    // item on (its length before and after the call when nothing changed),
+    // the change records when wanted, and the bars whose line may differ.
+    bool recordChanges = true;
+    int32_t firstChangedStroke = 0;
+    int32_t firstChangedSegment = 0;
+    std::vector<strokeseg_change> changes;
+    int32_t lineFirst = -1;
+    int32_t lineLast = -1;
+};
+
+// Makes room for what one call may add, so that the call itself allocates
+// nothing and cannot fail half way. Throws std::bad_alloc.
+void ReserveForCall(Engine* engine);
+
+// Seals the forming bar (if any) and appends a new forming one.
+void AppendBar(Engine* engine, float high, float low, float third);
+// New values for the forming bar; needs one.
+void UpdateLastBar(Engine* engine, float high, float low, float third);
+
+// A whole series, every bar sealed, then the result evaluated once. The
+// engine starts empty. Throws std::bad_alloc.
+void RunSeries(Engine* engine, int32_t bars, const float* high, const float* low,
+               const float* third);
+
+// The segment extremes of a mark series on its own, every mark taken as
+// final. Throws std::bad_alloc.
+std::vector<strokeseg_point> SegmentExtremesOfMarks(int32_t bars, const float* marks);
+
+// The segment line through the extremes (bars floats).
+void WriteSegmentLine(int32_t bars, const std::vector<strokeseg_point>& extremes, float* line);
+
+// Both output series of the current result (engine.bars floats each; either
+// may be null).
+void WriteSeries(const Engine& engine, float* strokes, float* segments);
+
+}  // namespace strokeseg::analysis

@@ -1,0 +1,176 @@
+/* strokeseg analysis: the stroke endpoints and segment extremes of a series as
+ * lists, a stream that takes one bar at a time (and new values of the
+ * forming bar), and the as-of history that tells when each endpoint and
+ * extreme was known.
+ *
+ * "The result at bar t" is what function 1 (CalcStrokes) and then function 2
+ * (CalcSegments, on function 1's output) of libstrokeseg give on bars 0..t,
+ * the third series included. Every series and list here equals it bit for
+ * bit.
+ *
+ *   Stroke endpoints are the endpoints on bars 1..t-1 of the result at t: bar
+ *   0 and bar t carry the third series and are no endpoints. Endpoints of any
+ *   value are listed, also 0 and negative ones, which function 1 writes as
+ *   well (function 2 does not take them as marks).
+ *
+ *   Segment extremes are the tops and bottoms that function 2 writes into
+ *   its line: a top where a stroke down begins, a bottom where a stroke up
+ *   begins, between the marks (values above 0) of function 1's output.
+ *
+ *   provisional: bars still to come (and, in a stream, new values of the
+ *   forming bar) could move or remove the item. An item that is not
+ *   provisional stays in the result of every later bar. Provisional are the
+ *   last stroke endpoint, and the one before it when only the last window of
+ *   merged bars (which the forming bar can still change) made it final;
+ *   the last segment extreme when it is written, and every extreme that
+ *   depends on a stroke endpoint that is provisional or on the last bar.
+ *
+ * Every function returns STROKESEG_OK or an error code and never leaves an
+ * object half changed: on an error the object is as it was before the call.
+ * Objects are not shared between threads without a lock; different objects
+ * may be used on different threads at once. The functions keep the
+ * floating-point environment of the caller as they find it and do not depend
+ * on it.
+ *
+ * Plain C (C99 or later) and C++. */
+#ifndef STROKESEG_ANALYSIS_H
+#define STROKESEG_ANALYSIS_H
+
+#include <stdint.h>
+
+#if defined(_WIN32) && defined(STROKESEG_BUILDING_ANALYSIS)
+#define STROKESEG_ANALYSIS_API __declspec(dllexport)
+#elif defined(STROKESEG_BUILDING_ANALYSIS)
+#define STROKESEG_ANALYSIS_API __attribute__((visibility("default")))
+#else
+#define STROKESEG_ANALYSIS_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Results. */
+#define STROKESEG_OK 0
+#define STROKESEG_NO_MEMORY 1    /* the library could not get memory */
+#define STROKESEG_BAD_ARGUMENT 2 /* a null pointer, a count below 0, too many bars */
+#define STROKESEG_NO_BAR 3       /* strokeseg_stream_update_last before any bar */
+
+/* Kinds and levels. */
+#define STROKESEG_TOP 1
+#define STROKESEG_BOTTOM 2
+#define STROKESEG_STROKE 0  /* stroke endpoints */
+#define STROKESEG_SEGMENT 1 /* segment extremes */
+
+/* What a call of a stream did to a list (strokeseg_change.action). For
+ * stroke endpoints: added, moved (the same endpoint, as the n-th of the
+ * list, now at another bar) or dropped; for segment extremes: written,
+ * replaced by one of the same kind, or dropped. */
+#define STROKESEG_ADDED 1
+#define STROKESEG_MOVED 2
+#define STROKESEG_DROPPED 3
+
+typedef struct strokeseg_point {
+    int32_t bar;
+    int32_t kind;        /* STROKESEG_TOP or STROKESEG_BOTTOM */
+    float value;         /* the top's high or the bottom's low; for a segment
+                            extreme the value of function 1's output at its bar */
+    int32_t provisional; /* 1 or 0, see above */
+} strokeseg_point;
+
+/* Batch: the lists of a whole series, oldest first. bars may be 0. strokes
+ * and segments, when not null, receive the two output series (bars floats
+ * each), equal to function 1 and function 2. lists, when not null, receives
+ * an object to release with strokeseg_lists_free. */
+typedef struct strokeseg_lists strokeseg_lists;
+STROKESEG_ANALYSIS_API int strokeseg_analyze(int32_t bars, const float* high, const float* low,
+                                             const float* third, float* strokes, float* segments,
+                                             strokeseg_lists** lists);
+STROKESEG_ANALYSIS_API int32_t strokeseg_lists_count(const strokeseg_lists* lists, int32_t level);
+STROKESEG_ANALYSIS_API const strokeseg_point* strokeseg_lists_points(const strokeseg_lists* lists,
+                                                                     int32_t level);
+STROKESEG_ANALYSIS_API void strokeseg_lists_free(strokeseg_lists* lists);
+
+/* The segment extremes of a series of marks alone, such as function 1's
+ * output from elsewhere: the stroke list is empty, and nothing is
+ * provisional (the marks do not tell what later bars would change).
+ * segments, when not null, receives function 2's output. */
+STROKESEG_ANALYSIS_API int strokeseg_segment_extremes(int32_t bars, const float* marks,
+                                                      float* segments, strokeseg_lists** lists);
+
+/* Stream: bars appended one at a time; the last bar appended is the forming
+ * one, whose values strokeseg_stream_update_last may replace any number of
+ * times before the next bar is appended. After each call the stream holds
+ * the result on the bars seen so far and what the call changed in it. Each
+ * call costs O(1) amortised; memory grows with the number of endpoints, not
+ * of bars. */
+typedef struct strokeseg_stream strokeseg_stream;
+
+typedef struct strokeseg_change {
+    int32_t level;  /* STROKESEG_STROKE or STROKESEG_SEGMENT */
+    int32_t action; /* STROKESEG_ADDED, STROKESEG_MOVED or STROKESEG_DROPPED */
+    int32_t kind;
+    int32_t bar; /* the item's bar now; for a dropped one its last bar */
+    float value;
+    int32_t fromBar; /* STROKESEG_MOVED: the bar it left, else -1 */
+    float fromValue;
+} strokeseg_change;
+
+/* strokeseg_stream_new returns null when there is no memory. */
+STROKESEG_ANALYSIS_API strokeseg_stream* strokeseg_stream_new(void);
+STROKESEG_ANALYSIS_API void strokeseg_stream_free(strokeseg_stream* stream);
+STROKESEG_ANALYSIS_API int strokeseg_stream_append(strokeseg_stream* stream, float high, float low,
+                                                   float third);
+STROKESEG_ANALYSIS_API int strokeseg_stream_update_last(strokeseg_stream* stream, float high,
+                                                        float low, float third);
+STROKESEG_ANALYSIS_API int32_t strokeseg_stream_bars(const strokeseg_stream* stream);
+/* The lists of the result on the bars seen so far. The pointer stays valid
+ * until the next call that changes the stream. */
+STROKESEG_ANALYSIS_API int32_t strokeseg_stream_count(const strokeseg_stream* stream,
+                                                      int32_t level);
+STROKESEG_ANALYSIS_API const strokeseg_point* strokeseg_stream_points(
+    const strokeseg_stream* stream, int32_t level);
+/* What the last append or update changed, stroke endpoints first, each list
+ * in bar order; and the bars first..last (inclusive) outside which the
+ * segment line kept every value, -1 and -1 when it kept them all (a bar new
+ * to the series holds 0 in the line). */
+STROKESEG_ANALYSIS_API int32_t strokeseg_stream_change_count(const strokeseg_stream* stream);
+STROKESEG_ANALYSIS_API const strokeseg_change* strokeseg_stream_changes(
+    const strokeseg_stream* stream);
+STROKESEG_ANALYSIS_API void strokeseg_stream_line_range(const strokeseg_stream* stream,
+                                                        int32_t* first, int32_t* last);
+/* The two series of the result on the bars seen so far, strokeseg_stream_bars
+ * floats each; either may be null. */
+STROKESEG_ANALYSIS_API int strokeseg_stream_series(const strokeseg_stream* stream, float* strokes,
+                                                   float* segments);
+
+/* As-of history: every stroke endpoint and segment extreme that the result
+ * at any bar t held, one row per stretch of consecutive bars t whose results
+ * hold it (an item that is dropped and comes back later gets a second row).
+ * The result at t holds exactly the rows with appearedAt <= t and
+ * (disappearedAt > t or disappearedAt == -1). Rows are ordered by
+ * appearedAt, stroke rows before segment rows of the same bar. O(bars). */
+typedef struct strokeseg_row {
+    int32_t level;
+    int32_t kind;
+    int32_t bar;
+    float value;
+    int32_t appearedAt;    /* the first bar t whose result holds it */
+    int32_t disappearedAt; /* the first later bar whose result does not, -1 if
+                              the result on the whole series still holds it */
+} strokeseg_row;
+
+typedef struct strokeseg_history strokeseg_history;
+STROKESEG_ANALYSIS_API int strokeseg_history_build(int32_t bars, const float* high,
+                                                   const float* low, const float* third,
+                                                   strokeseg_history** history);
+STROKESEG_ANALYSIS_API int32_t strokeseg_history_count(const strokeseg_history* history);
+STROKESEG_ANALYSIS_API const strokeseg_row* strokeseg_history_rows(
+    const strokeseg_history* history);
+STROKESEG_ANALYSIS_API void strokeseg_history_free(strokeseg_history* history);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,95 @@
+#include "prefix_results.h"
+
+#include <cstring>
+#include <random>
+
+#include "support/fuzz_series.h"
+#include "support/random_series.h"
+#include "segments/segments.h"
+#include "support/plugin_under_test.h"
+#include "support/price_file.h"
+
+SeriesPair PluginOnPrefix(const Bars& bars, int32_t t) {
+    static const PluginUnderTest plugin = LinkedPlugin();
+    const int32_t n = t + 1;
+    SeriesPair result{std::vector<float>(static_cast<size_t>(n)),
+                      std::vector<float>(static_cast<size_t>(n))};
+    plugin.strokes(n, result.strokes.data(), bars.high.data(), bars.low.data(), bars.third.data());
+    plugin.segments(n, result.segments.data(), result.strokes.data(), nullptr, nullptr);
+    return result;
+}
+
+SeriesPair SeriesOfLists(int32_t n, const std::vector<strokeseg_point>& strokes,
+                         const std::vector<strokeseg_point>& segments, float firstThird,
+                         float lastThird) {
+    SeriesPair result{std::vector<float>(static_cast<size_t>(n), 0.0f),
+                      std::vector<float>(static_cast<size_t>(n), 0.0f)};
+    for (const strokeseg_point& p : strokes)
+        result.strokes.at(static_cast<size_t>(p.bar)) = p.value;
+    result.strokes[static_cast<size_t>(n - 1)] = lastThird;
+    result.strokes[0] = firstThird;
+    for (const strokeseg_point& p : segments) {
+        result.segments.at(static_cast<size_t>(p.bar)) = p.value;
+    }
+    strokeseg::FillSegmentLines(n, result.segments.data());
+    return result;
+}
+
+SeriesPair ReplayRows(const std::vector<strokeseg_row>& rows, const Bars& bars, int32_t t) {
+    std::vector<strokeseg_point> strokes, segments;
+    for (const strokeseg_row& r : rows) {
+        if (r.appearedAt > t || (r.disappearedAt != -1 && r.disappearedAt <= t)) continue;
+        (r.level == STROKESEG_STROKE ? strokes : segments)
+            .push_back(strokeseg_point{r.bar, r.kind, r.value, 0});
+    }
+    return SeriesOfLists(t + 1, strokes, segments, bars.third[0],
+                         bars.third[static_cast<size_t>(t)]);
+}
+
+std::vector<Bars> TestSeries() {
+    std::vector<Bars> series;
+    std::mt19937 rng(20261222);
+    const size_t lengths[] = {1, 2, 3, 7, 20, 60, 200, 700, 2500};
+    for (size_t length : lengths) {
+        for (bool specials : {false, true}) {
+            const RandomPriceBars r = MakeRandomBars(rng, length, specials);
+            series.push_back(Bars{"grid " + std::to_string(length) + (specials ? " specials" : ""),
+                                  r.high, r.low, r.third});
+        }
+    }
+    // Many short ones: each turns the rules' edges another way.
+    for (int round = 0; round < 40; ++round) {
+        const size_t length = 100 + rng() % 300;
+        const RandomPriceBars r = MakeRandomBars(rng, length, round % 2 == 1);
+        series.push_back(Bars{"grid round " + std::to_string(round), r.high, r.low, r.third});
+    }
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        const BarSeries walk = RandomBars(seed, 4000);
+        series.push_back(Bars{"walk " + std::to_string(seed), walk.high, walk.low, walk.third});
+    }
+    for (const std::string& path : SamplePriceFiles()) {
+        const PriceSeries prices = ReadSamplePrices(path);
+        series.push_back(Bars{path, prices.high, prices.low, prices.close});
+    }
+    return series;
+}
+
+std::vector<strokeseg_point> Points(const strokeseg_point* points, int32_t count) {
+    return count > 0 ? std::vector<strokeseg_point>(points, points + count)
+                     : std::vector<strokeseg_point>();
+}
+
+::testing::AssertionResult SameSeries(const std::vector<float>& actual,
+                                      const std::vector<float>& expected) {
+    if (actual.size() != expected.size()) {
+        return ::testing::AssertionFailure()
+               << actual.size() << " bars against " << expected.size();
+    }
+    for (size_t i = 0; i < actual.size(); ++i) {
+        if (std::memcmp(&actual[i], &expected[i], sizeof(float)) != 0) {
+            return ::testing::AssertionFailure() << "bar " << i << " of " << actual.size() << ": "
+                                                 << actual[i] << " against " << expected[i];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}

@@ -1,0 +1,44 @@
+// What the tests compare the analysis library with: both plug-in functions
+// on a prefix of a series, and the series built back from the library's
+// lists and history rows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "strokeseg/analysis.h"
+
+struct Bars {
+    std::string name;
+    std::vector<float> high, low, third;
+};
+
+struct SeriesPair {
+    std::vector<float> strokes, segments;
+};
+
+// Function 1 and then function 2 on bars 0..t.
+SeriesPair PluginOnPrefix(const Bars& bars, int32_t t);
+
+// The result at bar t as the rows say: the items they hold at t, bar 0 and
+// bar t from the third series.
+SeriesPair ReplayRows(const std::vector<strokeseg_row>& rows, const Bars& bars, int32_t t);
+
+// The series of a stroke list (with the third series at both ends) and of a
+// segment list.
+SeriesPair SeriesOfLists(int32_t n, const std::vector<strokeseg_point>& strokes,
+                         const std::vector<strokeseg_point>& segments, float firstThird,
+                         float lastThird);
+
+// Random walks, coarse grids with equal values, NaN, infinities, zeros and
+// negatives, and the sample files; longest about 4000 bars.
+std::vector<Bars> TestSeries();
+
+// Bit for bit, naming the first bar that differs.
+::testing::AssertionResult SameSeries(const std::vector<float>& actual,
+                                      const std::vector<float>& expected);
+
+std::vector<strokeseg_point> Points(const strokeseg_point* points, int32_t count);

@@ -1,0 +1,171 @@
+// A stream fed bar by bar, with the forming bar updated at random, holds the
+// plug-in's result on the bars seen after every call, and its changes lead
+// from the lists before the call to the lists after it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "prefix_results.h"
+#include "support/series_match.h"
+
+namespace {
+
+struct StreamDeleter {
+    void operator()(strokeseg_stream* s) const { strokeseg_stream_free(s); }
+};
+using Stream = std::unique_ptr<strokeseg_stream, StreamDeleter>;
+
+std::vector<strokeseg_point> List(const strokeseg_stream* s, int32_t level) {
+    return Points(strokeseg_stream_points(s, level), strokeseg_stream_count(s, level));
+}
+
+bool SamePoint(const strokeseg_point& a, int32_t kind, int32_t bar, float value) {
+    return a.kind == kind && a.bar == bar && SameBits(a.value, value);
+}
+
+// Applies the changes of one level to the list before the call.
+std::vector<strokeseg_point> Applied(std::vector<strokeseg_point> list,
+                                     const std::vector<strokeseg_change>& changes, int32_t level) {
+    for (const strokeseg_change& c : changes) {
+        if (c.level != level) continue;
+        if (c.action == STROKESEG_ADDED) {
+            list.push_back(strokeseg_point{c.bar, c.kind, c.value, 0});
+            continue;
+        }
+        const int32_t bar = c.action == STROKESEG_MOVED ? c.fromBar : c.bar;
+        const float value = c.action == STROKESEG_MOVED ? c.fromValue : c.value;
+        auto at = std::find_if(list.begin(), list.end(), [&](const strokeseg_point& p) {
+            return SamePoint(p, c.kind, bar, value);
+        });
+        EXPECT_NE(at, list.end()) << "change of an item that was not listed: bar " << bar;
+        if (at == list.end()) continue;
+        if (c.action == STROKESEG_DROPPED) {
+            list.erase(at);
+        } else {
+            *at = strokeseg_point{c.bar, c.kind, c.value, 0};
+        }
+    }
+    return list;
+}
+
+::testing::AssertionResult SameItems(const std::vector<strokeseg_point>& a,
+                                     const std::vector<strokeseg_point>& b) {
+    if (a.size() != b.size()) {
+        return ::testing::AssertionFailure() << a.size() << " items against " << b.size();
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!SamePoint(a[i], b[i].kind, b[i].bar, b[i].value)) {
+            return ::testing::AssertionFailure()
+                   << "item " << i << ": bar " << a[i].bar << " against " << b[i].bar;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A value the forming bar might show before its final one.
+float Draft(std::mt19937& rng, float value) {
+    const int pick = static_cast<int>(rng() % 16);
+    if (pick == 0) return std::numeric_limits<float>::quiet_NaN();
+    if (pick == 1) return value;
+    const float step = std::isfinite(value) && value != 0.0f ? std::fabs(value) * 0.02f : 1.0f;
+    return value + step * static_cast<float>(static_cast<int>(rng() % 9) - 4);
+}
+
+TEST(Stream, HoldsThePluginResultAfterEveryAppendAndUpdate) {
+    std::mt19937 rng(7);
+    for (const Bars& full : TestSeries()) {
+        const auto n = static_cast<int32_t>(full.high.size());
+        if (n > 2600) continue;
+        SCOPED_TRACE(full.name);
+        Stream stream(strokeseg_stream_new());
+        ASSERT_NE(stream, nullptr);
+        Bars seen{full.name, {}, {}, {}};
+        std::vector<strokeseg_point> strokes, segments;
+        std::vector<float> line;
+
+        for (int32_t t = 0; t < n; ++t) {
+            const size_t b = static_cast<size_t>(t);
+            const int updates = static_cast<int>(rng() % 4);
+            for (int call = 0; call <= updates; ++call) {
+                // Drafts first, the bar's own values last.
+                const bool last = call == updates;
+                const float h = last ? full.high[b] : Draft(rng, full.high[b]);
+                const float l = last ? full.low[b] : Draft(rng, full.low[b]);
+                const float c = last ? full.third[b] : Draft(rng, full.third[b]);
+                if (call == 0) {
+                    ASSERT_EQ(strokeseg_stream_append(stream.get(), h, l, c), STROKESEG_OK);
+                    seen.high.push_back(h);
+                    seen.low.push_back(l);
+                    seen.third.push_back(c);
+                    line.push_back(0.0f);
+                } else {
+                    ASSERT_EQ(strokeseg_stream_update_last(stream.get(), h, l, c), STROKESEG_OK);
+                    seen.high[b] = h;
+                    seen.low[b] = l;
+                    seen.third[b] = c;
+                }
+                ASSERT_EQ(strokeseg_stream_bars(stream.get()), t + 1);
+
+                const SeriesPair expected = PluginOnPrefix(seen, t);
+                SeriesPair actual{std::vector<float>(b + 1), std::vector<float>(b + 1)};
+                ASSERT_EQ(strokeseg_stream_series(stream.get(), actual.strokes.data(),
+                                                  actual.segments.data()),
+                          STROKESEG_OK);
+                ASSERT_TRUE(SameSeries(actual.strokes, expected.strokes)) << "t " << t;
+                ASSERT_TRUE(SameSeries(actual.segments, expected.segments)) << "t " << t;
+
+                const std::vector<strokeseg_point> newStrokes =
+                    List(stream.get(), STROKESEG_STROKE);
+                const std::vector<strokeseg_point> newSegments =
+                    List(stream.get(), STROKESEG_SEGMENT);
+                const SeriesPair listed =
+                    SeriesOfLists(t + 1, newStrokes, newSegments, seen.third[0], seen.third[b]);
+                ASSERT_TRUE(SameSeries(listed.strokes, expected.strokes)) << "t " << t;
+                ASSERT_TRUE(SameSeries(listed.segments, expected.segments)) << "t " << t;
+
+                const strokeseg_change* c0 = strokeseg_stream_changes(stream.get());
+                const std::vector<strokeseg_change> changes(
+                    c0, c0 + strokeseg_stream_change_count(stream.get()));
+                ASSERT_TRUE(SameItems(Applied(strokes, changes, STROKESEG_STROKE), newStrokes))
+                    << "t " << t;
+                ASSERT_TRUE(SameItems(Applied(segments, changes, STROKESEG_SEGMENT), newSegments))
+                    << "t " << t;
+
+                int32_t first = 0, lastBar = 0;
+                strokeseg_stream_line_range(stream.get(), &first, &lastBar);
+                for (int32_t m = 0; m <= t; ++m) {
+                    if (first <= m && m <= lastBar) continue;
+                    ASSERT_TRUE(SameBits(line[static_cast<size_t>(m)],
+                                         expected.segments[static_cast<size_t>(m)]))
+                        << "bar " << m << " changed outside " << first << ".." << lastBar;
+                }
+                strokes = newStrokes;
+                segments = newSegments;
+                line = expected.segments;
+            }
+        }
+    }
+}
+
+TEST(Stream, RefusesWhatItCannotDo) {
+    Stream stream(strokeseg_stream_new());
+    EXPECT_EQ(strokeseg_stream_update_last(stream.get(), 1, 1, 1), STROKESEG_NO_BAR);
+    EXPECT_EQ(strokeseg_stream_bars(stream.get()), 0);
+    EXPECT_EQ(strokeseg_stream_append(nullptr, 1, 1, 1), STROKESEG_BAD_ARGUMENT);
+    EXPECT_EQ(strokeseg_stream_series(nullptr, nullptr, nullptr), STROKESEG_BAD_ARGUMENT);
+    EXPECT_EQ(strokeseg_stream_count(nullptr, STROKESEG_STROKE), 0);
+    EXPECT_EQ(strokeseg_stream_count(stream.get(), 7), 0);
+    EXPECT_EQ(strokeseg_analyze(-1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              STROKESEG_BAD_ARGUMENT);
+    EXPECT_EQ(strokeseg_analyze(3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              STROKESEG_BAD_ARGUMENT);
+    strokeseg_history* history = nullptr;
+    EXPECT_EQ(strokeseg_history_build(0, nullptr, nullptr, nullptr, &history), STROKESEG_OK);
+    EXPECT_EQ(strokeseg_history_count(history), 0);
+    strokeseg_history_free(history);
+}
+
+}  // namespace
