@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
         "analyze",
         "analyse one price file: CSV (default) or JSON with the stroke and segment "
         "columns, and a chart");
-    analyzeCommand->add_option("file", analyze.input, "price file: .csv, .day, .lc1 or .lc5")
+    analyzeCommand
+        ->add_option("file", analyze.input, "price file: .csv or .txt (text), .day, .lc1 or .lc5")
         ->required();
     analyzeCommand->add_option("-o,--output", analyze.output, "result file; - or none: stdout");
     analyzeCommand->add_flag("--json", analyze.json,
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     CLI::Option* scanThird = nullptr;
     CLI::App* scanCommand = app.add_subcommand(
         "scan",
-        "analyse every .csv, .day, .lc1 and .lc5 file below the folders and write a "
+        "analyse every .csv, .txt, .day, .lc1 and .lc5 file below the folders and write a "
         "summary CSV");
     scanCommand->add_option("folders", scan.folders, "folders to search")->required();
     scanCommand->add_option("-o,--output", scan.output, "summary file; - or none: stdout");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -19,6 +20,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Price files that scan takes: text files only as .csv, since the .txt files
+// in a folder are more often notes than exports.
+bool IsScannedName(const fs::path& path) {
+    readers::PriceFormat format;
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension != ".txt" && readers::PriceFormatFromName(path.string(), &format);
+}
+
 // Every regular file with a price file's extension below the folders, sorted;
 // folders that cannot be listed are reported and counted as failures.
 std::vector<std::string> FindPriceFiles(const std::vector<std::string>& folders, int* failures) {
@@ -33,10 +43,8 @@ std::vector<std::string> FindPriceFiles(const std::vector<std::string>& folders,
         fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
                                             code);
         for (; !code && it != fs::recursive_directory_iterator(); it.increment(code)) {
-            readers::PriceFormat format;
             std::error_code typeCode;
-            if (it->is_regular_file(typeCode) &&
-                readers::PriceFormatFromName(it->path().string(), &format)) {
+            if (it->is_regular_file(typeCode) && IsScannedName(it->path())) {
                 files.push_back(it->path().string());
             }
         }

@@ -78,7 +78,7 @@ bool ParseDateText(std::string_view text, int32_t* yyyymmdd) {
     rest = text;
     if (TakeNumber(&rest, 4, 4, &year)) {
         const char separator = rest.empty() ? '\0' : rest.front();
-        if (separator != '-' && separator != '/') return false;
+        if (separator != '-' && separator != '/' && separator != '.') return false;
         rest.remove_prefix(1);
         if (!TakeNumber(&rest, 1, 2, &month) || !TakeChar(&rest, separator) ||
             !TakeNumber(&rest, 1, 2, &day) || !rest.empty()) {
@@ -99,12 +99,58 @@ bool ParseDateText(std::string_view text, int32_t* yyyymmdd) {
     return Finish(year, month, day, yyyymmdd);
 }
 
+bool SplitYearLastDate(std::string_view text, int* first, int* second, int* year, char* separator) {
+    std::string_view rest = text;
+    if (!TakeNumber(&rest, 1, 2, first) || rest.empty()) return false;
+    *separator = rest.front();
+    if (*separator != '/' && *separator != '.' && *separator != '-') return false;
+    rest.remove_prefix(1);
+    return TakeNumber(&rest, 1, 2, second) && TakeChar(&rest, *separator) &&
+           TakeNumber(&rest, 4, 4, year) && rest.empty();
+}
+
+bool ParseYearLastDate(std::string_view text, DayMonthOrder order, int32_t* yyyymmdd) {
+    int first = 0, second = 0, year = 0;
+    char separator = 0;
+    if (!SplitYearLastDate(text, &first, &second, &year, &separator)) return false;
+    return order == DayMonthOrder::DayFirst ? Finish(year, second, first, yyyymmdd)
+                                            : Finish(year, first, second, yyyymmdd);
+}
+
+bool SplitDateTime(std::string_view text, std::string_view* date, std::string_view* time) {
+    const size_t cut = text.find_first_of(" T");
+    if (cut == std::string_view::npos || cut + 1 >= text.size()) return false;
+    *date = text.substr(0, cut);
+    std::string_view rest = text.substr(cut + 1);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    // A UTC offset (+08:00, -0500) or Z ends the time; the clock time stays.
+    const size_t zone = rest.find_first_of("+-Z", 1);
+    if (zone != std::string_view::npos) rest = rest.substr(0, zone);
+    while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+    *time = rest;
+    return !rest.empty();
+}
+
 bool ParseTimeText(std::string_view text, int16_t* minutes) {
-    int hour = 0, minute = 0;
-    if (!TakeNumber(&text, 1, 2, &hour) || !TakeChar(&text, ':') ||
-        !TakeNumber(&text, 2, 2, &minute) || !text.empty() || hour > 23 || minute > 59) {
+    int hour = 0, minute = 0, second = 0;
+    if (text.find(':') == std::string_view::npos) {
+        // HHMM or HHMMSS
+        if (text.size() != 4 && text.size() != 6) return false;
+        int digits[6] = {0, 0, 0, 0, 0, 0};
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+            digits[i] = text[i] - '0';
+        }
+        hour = digits[0] * 10 + digits[1];
+        minute = digits[2] * 10 + digits[3];
+        second = digits[4] * 10 + digits[5];
+    } else if (!TakeNumber(&text, 1, 2, &hour) || !TakeChar(&text, ':') ||
+               !TakeNumber(&text, 2, 2, &minute) ||
+               (!text.empty() && (!TakeChar(&text, ':') || !TakeNumber(&text, 2, 2, &second))) ||
+               !text.empty()) {
         return false;
     }
+    if (hour > 23 || minute > 59 || second != 0) return false;
     *minutes = static_cast<int16_t>(hour * 60 + minute);
     return true;
 }

@@ -18,6 +18,45 @@ const char* const kColumnNames[kColumnCount] = {"date", "time",  "open",  "high"
                                                 "low",  "close", "volume"};
 const bool kRequired[kColumnCount] = {true, false, true, true, true, false, false};
 
+// The words of a header that name a column: English ones in any case (also
+// in MetaTrader's <DATE> form), and the terminal's own Chinese words both
+// in UTF-8 and in GBK, matched as bytes, so that its text export is read in
+// either encoding without decoding it.
+struct HeaderWord {
+    const char* word;
+    Column column;
+};
+const HeaderWord kHeaderWords[] = {
+    {"date", kDate},
+    {"datetime", kDate},
+    {"dtyyyymmdd", kDate},
+    {"\xE6\x97\xA5\xE6\x9C\x9F", kDate},  // 日期
+    {"\xC8\xD5\xC6\xDA", kDate},
+    {"time", kTime},
+    {"\xE6\x97\xB6\xE9\x97\xB4", kTime},  // 时间
+    {"\xCA\xB1\xBC\xE4", kTime},
+    {"open", kOpen},
+    {"\xE5\xBC\x80\xE7\x9B\x98", kOpen},  // 开盘
+    {"\xBF\xAA\xC5\xCC", kOpen},
+    {"high", kHigh},
+    {"\xE6\x9C\x80\xE9\xAB\x98", kHigh},  // 最高
+    {"\xD7\xEE\xB8\xDF", kHigh},
+    {"low", kLow},
+    {"\xE6\x9C\x80\xE4\xBD\x8E", kLow},  // 最低
+    {"\xD7\xEE\xB5\xCD", kLow},
+    {"close", kClose},
+    {"\xE6\x94\xB6\xE7\x9B\x98", kClose},  // 收盘
+    {"\xCA\xD5\xC5\xCC", kClose},
+    {"volume", kVolume},
+    {"vol", kVolume},
+    {"\xE6\x88\x90\xE4\xBA\xA4\xE9\x87\x8F", kVolume},  // 成交量
+    {"\xB3\xC9\xBD\xBB\xC1\xBF", kVolume},
+};
+
+// A header needs a date and three prices: a line with fewer cells before
+// the header is a title, and one after the rows is a footer.
+constexpr int kLeastCells = 4;
+
 struct LineCursor {
     std::string_view rest;
     int64_t number = 0;
@@ -117,12 +156,35 @@ char FindSeparator(std::string_view header) {
     return candidates[best];
 }
 
-std::string Lowered(std::string_view text) {
+// A header cell in lower case, MetaTrader's angle brackets dropped.
+std::string HeaderName(std::string_view text) {
+    if (text.size() > 2 && text.front() == '<' && text.back() == '>') {
+        text = text.substr(1, text.size() - 2);
+    }
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower;
 }
+
+int HeaderColumn(const std::string& name) {
+    for (const HeaderWord& word : kHeaderWords) {
+        if (name == word.word) return word.column;
+    }
+    return -1;
+}
+
+bool IsNull(std::string_view cell) {
+    if (cell.size() != 4) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        if (std::tolower(static_cast<unsigned char>(cell[i])) != "null"[i]) return false;
+    }
+    return true;
+}
+
+// How a file writes its dates, decided from its first row (and, for a year
+// that comes last, from the whole date column).
+enum class DateForm { YearFirst, YearLast };
 
 struct CsvReader {
     std::string_view bytes;
@@ -131,6 +193,12 @@ struct CsvReader {
     int positions[kColumnCount];  // cell position of each column, -1 when absent
     int lastPosition = 0;
     char separator = ',';
+    char decimalMark = '.';
+    bool dateWithTime = false;  // the date cell holds the time of day too
+    DateForm dateForm = DateForm::YearFirst;
+    DayMonthOrder dayMonth = DayMonthOrder::DayFirst;
+    int64_t nullRows = 0, firstNullRow = 0;
+    int64_t emptyVolumes = 0, firstEmptyVolume = 0;
 
     std::string Place(int64_t line) const { return fileName + ":" + std::to_string(line); }
 
@@ -139,27 +207,42 @@ struct CsvReader {
         return false;
     }
 
+    void Note(const std::string& text) { read.messages.push_back(fileName + ": note: " + text); }
+
+    // The cells of a line, at most limit of them.
+    std::vector<std::string_view> Cells(std::string_view line, size_t limit = 64) const {
+        std::vector<std::string_view> cells;
+        CellReader reader(line, separator);
+        std::string_view cell;
+        const char* problem = nullptr;
+        while (cells.size() < limit && reader.Next(&cell, &problem)) cells.push_back(cell);
+        return cells;
+    }
+
     bool ReadHeader(std::string_view header, int64_t line) {
-        separator = FindSeparator(header);
         std::fill(positions, positions + kColumnCount, -1);
         CellReader cells(header, separator);
         std::string_view cell;
         const char* problem = nullptr;
         std::vector<std::string> names;
         for (int position = 0; cells.Next(&cell, &problem); ++position) {
-            names.push_back(Lowered(cell));
-            for (int c = 0; c < kColumnCount; ++c) {
-                if (positions[c] < 0 && names.back() == kColumnNames[c]) positions[c] = position;
-            }
+            names.push_back(HeaderName(cell));
+            const int column = HeaderColumn(names.back());
+            if (column >= 0 && positions[column] < 0) positions[column] = position;
         }
         if (problem != nullptr) return Fail(line, std::string("header: ") + problem);
+        // A time column without a date column holds the dates (the
+        // terminal's export of daily bars names its date column so).
+        if (positions[kDate] < 0) std::swap(positions[kDate], positions[kTime]);
         for (int c = 0; c < kColumnCount; ++c) {
             if (kRequired[c] && positions[c] < 0) {
                 std::string found;
                 for (const auto& name : names)
                     found += (found.empty() ? "" : ", ") + Printable(name);
                 return Fail(line, std::string("the header has no ") + kColumnNames[c] +
-                                      " column (it names: " + found + ")");
+                                      " column (it names: " + found +
+                                      "); name the columns date, open, high and low (close, "
+                                      "volume and time are read when present)");
             }
             lastPosition = std::max(lastPosition, positions[c]);
         }
@@ -167,9 +250,147 @@ struct CsvReader {
         return true;
     }
 
+    // A line that starts with a date is the first row of a file without a
+    // header: date, an optional time, open, high, low, close and volume.
+    bool ReadAsFirstRow(std::string_view line) {
+        const std::vector<std::string_view> cells = Cells(line);
+        int32_t date = 0;
+        int16_t minute = 0;
+        if (cells.size() < 5 || !LooksLikeDate(cells[0], &date)) return false;
+        std::fill(positions, positions + kColumnCount, -1);
+        int next = 0;
+        positions[kDate] = next++;
+        if (ParseTimeText(cells[1], &minute)) positions[kTime] = next++;
+        const int prices = static_cast<int>(cells.size()) - next;
+        if (prices < 4) return false;
+        for (int c = kOpen; c <= kClose; ++c) positions[c] = next++;
+        if (prices >= 5) positions[kVolume] = next++;
+        lastPosition = next - 1;
+        read.history.intraday = positions[kTime] >= 0;
+        std::string names;
+        for (int c = 0; c < kColumnCount; ++c) {
+            if (positions[c] >= 0)
+                names += (names.empty() ? "" : ", ") + std::string(kColumnNames[c]);
+        }
+        Note("no header row; the columns are read as " + names);
+        return true;
+    }
+
+    bool LooksLikeDate(std::string_view cell, int32_t* date) const {
+        std::string_view day = cell, time;
+        if (SplitDateTime(cell, &day, &time)) cell = day;
+        int a = 0, b = 0, year = 0;
+        char mark = 0;
+        return ParseDateText(cell, date) || SplitYearLastDate(cell, &a, &b, &year, &mark);
+    }
+
+    // From the first row: the decimal mark, whether the dates carry the
+    // time, and how they are written.
+    bool ChooseForms(std::string_view row, LineCursor rest, int64_t line) {
+        const std::vector<std::string_view> cells =
+            Cells(row, static_cast<size_t>(lastPosition) + 1);
+        if (separator != ',') {
+            for (int c = kOpen; c <= kClose; ++c) {
+                const auto p = static_cast<size_t>(positions[c]);
+                if (p < cells.size() && cells[p].find(',') != std::string_view::npos) {
+                    decimalMark = ',';
+                }
+            }
+            if (decimalMark == ',') Note("prices are read with decimal commas");
+        }
+        const auto p = static_cast<size_t>(positions[kDate]);
+        if (p >= cells.size()) return true;  // the row fails later, with its place
+        std::string_view date = cells[p], time;
+        if (positions[kTime] < 0 && SplitDateTime(date, &date, &time)) {
+            dateWithTime = true;
+            read.history.intraday = true;
+        }
+        int a = 0, b = 0, year = 0;
+        char mark = 0;
+        if (!SplitYearLastDate(date, &a, &b, &year, &mark)) return true;
+        dateForm = DateForm::YearLast;
+        return ChooseDayMonthOrder(row, line, rest, mark);
+    }
+
+    // Day first or month first, from the whole date column: a first number
+    // above 12 is a day, a second one above 12 is one too. Without either
+    // the custom of the separator decides (slashes month first, as in the
+    // US; dots and dashes day first), and the note says so.
+    bool ChooseDayMonthOrder(std::string_view firstRow, int64_t firstLine, LineCursor rest,
+                             char mark) {
+        int64_t dayFirstAt = 0, monthFirstAt = 0;
+        int dayFirstValue = 0, monthFirstValue = 0;
+        const auto examine = [&](std::string_view line, int64_t number) {
+            const std::vector<std::string_view> cells =
+                Cells(line, static_cast<size_t>(positions[kDate]) + 1);
+            if (cells.size() <= static_cast<size_t>(positions[kDate])) return;
+            std::string_view date = cells[static_cast<size_t>(positions[kDate])], time;
+            if (dateWithTime) SplitDateTime(date, &date, &time);
+            int a = 0, b = 0, year = 0;
+            char m = 0;
+            if (!SplitYearLastDate(date, &a, &b, &year, &m)) return;
+            if (a > 12 && dayFirstAt == 0) dayFirstAt = number, dayFirstValue = a;
+            if (b > 12 && monthFirstAt == 0) monthFirstAt = number, monthFirstValue = b;
+        };
+        examine(firstRow, firstLine);
+        std::string_view line;
+        while ((dayFirstAt == 0 || monthFirstAt == 0) && rest.Next(&line)) {
+            examine(line, rest.number);
+        }
+        const std::string form(1, mark);
+        const std::string dayFirst = "DD" + form + "MM" + form + "YYYY";
+        const std::string monthFirst = "MM" + form + "DD" + form + "YYYY";
+        if (dayFirstAt != 0 && monthFirstAt != 0) {
+            return Fail(monthFirstAt,
+                        "the dates mix day first (line " + std::to_string(dayFirstAt) + ": " +
+                            std::to_string(dayFirstValue) + " first) and month first (" +
+                            std::to_string(monthFirstValue) + " second); write them as YYYY-MM-DD");
+        }
+        if (dayFirstAt != 0 || monthFirstAt != 0) {
+            dayMonth = dayFirstAt != 0 ? DayMonthOrder::DayFirst : DayMonthOrder::MonthFirst;
+            const int64_t at = dayFirstAt != 0 ? dayFirstAt : monthFirstAt;
+            Note("dates are read as " + (dayFirstAt != 0 ? dayFirst : monthFirst) + " (line " +
+                 std::to_string(at) + " has " +
+                 std::to_string(dayFirstAt != 0 ? dayFirstValue : monthFirstValue) +
+                 (dayFirstAt != 0 ? " first)" : " second)"));
+            return true;
+        }
+        dayMonth = mark == '/' ? DayMonthOrder::MonthFirst : DayMonthOrder::DayFirst;
+        Note("dates are read as " + (mark == '/' ? monthFirst : dayFirst) +
+             ": no day above 12 tells day and month apart; write the dates as YYYY-MM-DD if "
+             "they are " +
+             (mark == '/' ? dayFirst : monthFirst));
+        return true;
+    }
+
+    bool ReadDate(std::string_view cell, int64_t line, int32_t* date, int16_t* minute) {
+        std::string_view day = cell, time;
+        if (dateWithTime) {
+            if (!SplitDateTime(cell, &day, &time)) {
+                return Fail(line, "no time of day after the date: '" + Printable(cell) + "'");
+            }
+            if (!ParseTimeText(time, minute)) {
+                return Fail(line, "not a time of day at a whole minute: '" + Printable(time) +
+                                      "'; write times as HH:MM or HH:MM:00");
+            }
+        }
+        const bool ok = dateForm == DateForm::YearFirst ? ParseDateText(day, date)
+                                                        : ParseYearLastDate(day, dayMonth, date);
+        if (ok) return true;
+        return Fail(line, "not a date: '" + Printable(day) +
+                              "'; write dates as YYYY-MM-DD (also read: YYYY/MM/DD, YYYY.MM.DD, "
+                              "YYYYMMDD, DD.MM.YYYY, MM/DD/YYYY, DD-Mon-YY)");
+    }
+
     bool ReadNumber(std::string_view text, Column column, int64_t line, float* value) {
         const char* name = kColumnNames[column];
-        switch (ParsePrice(text, value)) {
+        NumberStatus status = decimalMark == '.' ? ParsePrice(text, value)
+                                                 : ParseMarkedPrice(text, decimalMark, value);
+        if (status == NumberStatus::NotANumber && decimalMark == '.' &&
+            text.find(',') != std::string_view::npos) {
+            status = ParseMarkedPrice(text, '.', value);  // "6,343.75"
+        }
+        switch (status) {
             case NumberStatus::Ok: return true;
             case NumberStatus::OutOfRange:
                 return Fail(line, std::string(name) + " is out of the float range: '" +
@@ -179,11 +400,16 @@ struct CsvReader {
                     line, std::string(name) + " is not a finite number: '" + Printable(text) + "'");
             case NumberStatus::NotANumber: break;
         }
-        if (text.empty()) return Fail(line, std::string(name) + " is empty");
+        if (text.empty()) {
+            return Fail(line, std::string(name) + " is empty; fill it in or remove the row");
+        }
         return Fail(line, std::string(name) + " is not a number: '" + Printable(text) + "'");
     }
 
-    bool ReadRow(std::string_view row, int64_t line, BarOrder* order, int64_t* warned) {
+    // False with the error set; *incomplete when the row has too few cells
+    // to be one.
+    bool ReadRow(std::string_view row, int64_t line, BarOrder* order, PriceWarnings* warnings,
+                 bool* incomplete) {
         std::string_view cells[kColumnCount];
         CellReader reader(row, separator);
         std::string_view cell;
@@ -198,29 +424,42 @@ struct CsvReader {
         if (problem != nullptr) return Fail(line, problem);
         for (int c = 0; c < kColumnCount; ++c) {
             if (positions[c] >= count) {
+                *incomplete = count < kLeastCells;
                 return Fail(line, std::string("no ") + kColumnNames[c] + " cell (the row has " +
-                                      std::to_string(count) + " cells)");
+                                      std::to_string(count) + " cells, the header " +
+                                      std::to_string(lastPosition + 1) + " or more)");
             }
+        }
+        // Yahoo writes a day without trading as a row of nulls.
+        if (IsNull(cells[kOpen]) && IsNull(cells[kHigh]) && IsNull(cells[kLow]) &&
+            (positions[kClose] < 0 || IsNull(cells[kClose]))) {
+            if (nullRows++ == 0) firstNullRow = line;
+            return true;
         }
 
         PriceHistory& history = read.history;
         int32_t date = 0;
-        if (!ParseDateText(cells[kDate], &date)) {
-            return Fail(line, "not a date: '" + Printable(cells[kDate]) + "'");
-        }
         int16_t minute = 0;
-        if (history.intraday && !ParseTimeText(cells[kTime], &minute)) {
-            return Fail(line, "not a time of day (HH:MM): '" + Printable(cells[kTime]) + "'");
+        if (!ReadDate(cells[kDate], line, &date, &minute)) return false;
+        if (positions[kTime] >= 0 && !ParseTimeText(cells[kTime], &minute)) {
+            return Fail(line, "not a time of day at a whole minute: '" + Printable(cells[kTime]) +
+                                  "'; write times as HH:MM");
         }
         float open = 0.0f, high = 0.0f, low = 0.0f, close = 0.0f, volume = 0.0f;
         if (!ReadNumber(cells[kOpen], kOpen, line, &open) ||
             !ReadNumber(cells[kHigh], kHigh, line, &high) ||
             !ReadNumber(cells[kLow], kLow, line, &low) ||
-            (positions[kClose] >= 0 && !ReadNumber(cells[kClose], kClose, line, &close)) ||
-            (positions[kVolume] >= 0 && !ReadNumber(cells[kVolume], kVolume, line, &volume))) {
+            (positions[kClose] >= 0 && !ReadNumber(cells[kClose], kClose, line, &close))) {
             return false;
         }
-        if (high < low) WarnHighBelowLow(&read, warned, Place(line), high, low);
+        if (positions[kVolume] >= 0) {
+            if (cells[kVolume].empty() || IsNull(cells[kVolume])) {
+                if (emptyVolumes++ == 0) firstEmptyVolume = line;
+            } else if (!ReadNumber(cells[kVolume], kVolume, line, &volume)) {
+                return false;
+            }
+        }
+        if (NeedsPriceWarning(high, low)) NotePrices(warnings, Place(line), high, low);
 
         NoteBar(order, BarKey(date, minute), line);
         history.date.push_back(date);
@@ -233,36 +472,90 @@ struct CsvReader {
         return true;
     }
 
+    // Finds the header (or the first row of a file without one) after any
+    // title lines; false with the error set.
+    bool ReadLayout(LineCursor* lines, std::string_view* firstRow, int64_t* firstRowLine) {
+        std::string_view line;
+        int64_t firstShort = 0;
+        while (lines->Next(&line)) {
+            if (IsBlank(line)) continue;
+            separator = FindSeparator(line);
+            int32_t date = 0;
+            const std::vector<std::string_view> cells = Cells(line, kLeastCells);
+            if (!cells.empty() && LooksLikeDate(cells[0], &date) && ReadAsFirstRow(line)) {
+                *firstRow = line;
+                *firstRowLine = lines->number;
+                return true;
+            }
+            if (cells.size() < static_cast<size_t>(kLeastCells)) {  // a title
+                if (firstShort == 0) firstShort = lines->number;
+                continue;
+            }
+            if (!ReadHeader(line, lines->number)) return false;
+            *firstRowLine = 0;
+            return true;
+        }
+        read.error = firstShort == 0
+                         ? fileName + ": empty file, no header row"
+                         : Place(firstShort) +
+                               ": no header row: no line names the columns date, open, high and "
+                               "low (separated by commas, semicolons or tabs)";
+        return false;
+    }
+
     void Run() {
         const std::string_view bom = "\xEF\xBB\xBF";
         LineCursor lines{bytes.substr(0, bom.size()) == bom ? bytes.substr(bom.size()) : bytes};
         std::string_view line;
-        bool haveHeader = false;
-        while (!haveHeader && lines.Next(&line)) {
-            if (IsBlank(line)) continue;
-            if (!ReadHeader(line, lines.number)) return;
-            haveHeader = true;
-        }
-        if (!haveHeader) {
-            read.error = fileName + ": empty file, no header row";
-            return;
-        }
+        int64_t number = 0;
+        if (!ReadLayout(&lines, &line, &number)) return;
         const auto rows = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
         ReserveBars(&read.history, rows, positions[kClose] >= 0, positions[kVolume] >= 0);
         BarOrder order;
-        int64_t warned = 0;
-        while (lines.Next(&line)) {
+        PriceWarnings warnings;
+        bool formsChosen = false;
+        while (number != 0 || lines.Next(&line)) {
+            if (number == 0) number = lines.number;
+            const int64_t at = number;
+            number = 0;
             if (IsBlank(line)) continue;
-            if (!ReadRow(line, lines.number, &order, &warned)) return;
+            if (!formsChosen) {
+                formsChosen = true;
+                if (!ChooseForms(line, lines, at)) return;
+            }
+            bool incomplete = false;
+            if (ReadRow(line, at, &order, &warnings, &incomplete)) continue;
+            // A short last line after the rows is a footer (the terminal's
+            // export names its source there).
+            std::string_view after;
+            LineCursor rest = lines;
+            while (rest.Next(&after) && IsBlank(after)) {
+            }
+            int32_t date = 0;
+            const std::vector<std::string_view> cells = Cells(line, 1);
+            const bool footer = incomplete && rest.rest.empty() && IsBlank(after) &&
+                                !(cells.size() == 1 && LooksLikeDate(cells[0], &date));
+            if (!footer) return;
+            read.error.clear();
         }
-        FinishRead(&read, order, warned, fileName, [this](int64_t place) { return Place(place); });
+        if (nullRows > 0) {
+            Note(std::to_string(nullRows) + " rows of null prices left out (the first at line " +
+                 std::to_string(firstNullRow) + ")");
+        }
+        if (emptyVolumes > 0) {
+            Note(std::to_string(emptyVolumes) +
+                 " empty volume cells read as 0 (the first at line " +
+                 std::to_string(firstEmptyVolume) + ")");
+        }
+        FinishRead(&read, order, warnings, fileName,
+                   [this](int64_t place) { return Place(place); });
     }
 };
 
 }  // namespace
 
 PriceRead ReadCsvPrices(std::string_view bytes, const std::string& fileName) {
-    CsvReader reader{bytes, fileName, {}, {}, 0, ','};
+    CsvReader reader{bytes, fileName, {}, {}};
     reader.Run();
     if (!ReadOk(reader.read)) reader.read.history = PriceHistory{};
     return std::move(reader.read);

@@ -9,7 +9,7 @@ bool PriceFormatFromWord(std::string_view word, PriceFormat* format) {
     std::string lower(word);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "csv") {
+    if (lower == "csv" || lower == "txt") {
         *format = PriceFormat::Csv;
     } else if (lower == "day") {
         *format = PriceFormat::Day;

@@ -14,10 +14,11 @@ namespace strokeseg::readers {
 
 enum class PriceFormat { Csv, Day, Minute };
 
-// By the extension, in any case: .csv, .day, .lc1, .lc5. False for others.
+// By the extension, in any case: .csv and .txt (text), .day, .lc1, .lc5.
+// False for others.
 bool PriceFormatFromName(std::string_view fileName, PriceFormat* format);
 
-// By a --format word: csv, day, lc1, lc5. False for others.
+// By a --format word: csv (also txt), day, lc1, lc5. False for others.
 bool PriceFormatFromWord(std::string_view word, PriceFormat* format);
 
 PriceRead ReadPrices(PriceFormat format, std::string_view bytes, const std::string& fileName,

@@ -54,6 +54,41 @@ NumberStatus ParsePrice(std::string_view text, float* value) {
     return NumberStatus::Ok;
 }
 
+NumberStatus ParseMarkedPrice(std::string_view text, char decimalMark, float* value) {
+    const char groupMark = decimalMark == ',' ? '.' : ',';
+    char plain[64];
+    size_t size = 0;
+    size_t i = 0;
+    if (!text.empty() && text[0] == '-') plain[size++] = text[i++];
+    // Digits before the decimal mark, in groups of three after the first
+    // when group marks are used at all.
+    size_t run = 0;
+    bool grouped = false;
+    for (; i < text.size() && text[i] != decimalMark; ++i) {
+        const char c = text[i];
+        if (c == groupMark) {
+            if (run == 0 || run > 3 || (grouped && run != 3)) return NumberStatus::NotANumber;
+            grouped = true;
+            run = 0;
+            continue;
+        }
+        if (size + 2 >= sizeof plain) return NumberStatus::NotANumber;
+        plain[size++] = c;
+        ++run;
+    }
+    if (grouped && run != 3) return NumberStatus::NotANumber;
+    if (i < text.size()) {
+        plain[size++] = '.';
+        for (++i; i < text.size(); ++i) {
+            if (size + 1 >= sizeof plain || text[i] == groupMark || text[i] == decimalMark) {
+                return NumberStatus::NotANumber;
+            }
+            plain[size++] = text[i];
+        }
+    }
+    return ParsePrice(std::string_view(plain, size), value);
+}
+
 bool IsPowerOfTen(int64_t scale) {
     for (int64_t p = 1; p <= 1000000000; p *= 10) {
         if (scale == p) return true;

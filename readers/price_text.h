@@ -13,6 +13,11 @@ enum class NumberStatus { Ok, NotANumber, OutOfRange, NotFinite };
 // The whole of text as a decimal number, rounded once to the nearest float.
 NumberStatus ParsePrice(std::string_view text, float* value);
 
+// A number written with decimalMark ('.' or ',') and, optionally, the other
+// of the two between groups of three digits: "6,343.75", "63,4375",
+// "1.234,5". A group mark in any other place makes it no number.
+NumberStatus ParseMarkedPrice(std::string_view text, char decimalMark, float* value);
+
 // True for 1, 10, 100, ... 1000000000.
 bool IsPowerOfTen(int64_t scale);
 

@@ -7,12 +7,17 @@
 
 namespace strokeseg::readers {
 
-void WarnHighBelowLow(PriceRead* read, int64_t* warned, const std::string& place, float high,
-                      float low) {
-    ++*warned;
-    if (*warned > kListedRangeWarnings) return;
-    read->messages.push_back(place + ": warning: high " + FormatFloat(high) + " is below low " +
-                             FormatFloat(low));
+void NotePrices(PriceWarnings* warnings, const std::string& place, float high, float low) {
+    if (high < low && ++warnings->highBelowLow <= kListedPriceWarnings) {
+        warnings->highBelowLowLines.push_back(place + ": warning: high " + FormatFloat(high) +
+                                              " is below low " + FormatFloat(low));
+    }
+    if ((!(low > 0.0f) || !(high > 0.0f)) && ++warnings->notPositive <= kListedPriceWarnings) {
+        const bool lowShown = !(low > 0.0f);
+        warnings->notPositiveLines.push_back(place + ": warning: " + (lowShown ? "low " : "high ") +
+                                             FormatFloat(lowShown ? low : high) +
+                                             " is not above 0");
+    }
 }
 
 void ReserveBars(PriceHistory* history, size_t bars, bool hasClose, bool hasVolume) {
@@ -37,7 +42,9 @@ std::string FormatFloat(float value) {
     return text;
 }
 
-static void ReverseHistory(PriceHistory* history) {
+namespace {
+
+void ReverseHistory(PriceHistory* history) {
     std::reverse(history->date.begin(), history->date.end());
     std::reverse(history->minute.begin(), history->minute.end());
     for (auto* column :
@@ -46,8 +53,39 @@ static void ReverseHistory(PriceHistory* history) {
     }
 }
 
-void FinishRead(PriceRead* read, const BarOrder& order, int64_t warned, const std::string& fileName,
-                const std::function<std::string(int64_t)>& placeText) {
+void AddPriceWarnings(PriceRead* read, const PriceWarnings& warnings, int64_t bars,
+                      const std::string& fileName) {
+    auto& messages = read->messages;
+    if (warnings.highBelowLow == bars) {
+        messages.push_back(fileName + ": warning: high is below low on all " +
+                           std::to_string(bars) +
+                           " bars: the high and low columns look swapped; swap them");
+    } else if (warnings.highBelowLow > 0) {
+        messages.insert(messages.end(), warnings.highBelowLowLines.begin(),
+                        warnings.highBelowLowLines.end());
+        if (warnings.highBelowLow > kListedPriceWarnings) {
+            messages.push_back(fileName + ": warning: " +
+                               std::to_string(warnings.highBelowLow - kListedPriceWarnings) +
+                               " more bars with high below low");
+        }
+    }
+    if (warnings.notPositive == 0) return;
+    messages.insert(messages.end(), warnings.notPositiveLines.begin(),
+                    warnings.notPositiveLines.end());
+    if (warnings.notPositive > kListedPriceWarnings) {
+        messages.push_back(
+            fileName + ": warning: " + std::to_string(warnings.notPositive - kListedPriceWarnings) +
+            " more bars with a price at or below 0");
+    }
+    messages.push_back(fileName +
+                       ": note: prices at or below 0 are analysed as they are, but a bottom at "
+                       "or below 0 is no mark for the segment function");
+}
+
+}  // namespace
+
+void FinishRead(PriceRead* read, const BarOrder& order, const PriceWarnings& warnings,
+                const std::string& fileName, const std::function<std::string(int64_t)>& placeText) {
     const bool intraday = read->history.intraday;
     if (order.count == 0) {
         read->error = fileName + ": no price bars";
@@ -64,11 +102,7 @@ void FinishRead(PriceRead* read, const BarOrder& order, int64_t warned, const st
                                  (RunsNewestFirst(order) ? "newest" : "oldest") + " first");
         return;
     }
-    if (warned > kListedRangeWarnings) {
-        read->messages.push_back(fileName +
-                                 ": warning: " + std::to_string(warned - kListedRangeWarnings) +
-                                 " more bars with high below low");
-    }
+    AddPriceWarnings(read, warnings, order.count, fileName);
     if (RunsNewestFirst(order)) {
         ReverseHistory(&read->history);
         read->messages.push_back(fileName +

@@ -5,23 +5,38 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bar_order.h"
 #include "price_history.h"
 
 namespace strokeseg::readers {
 
-// Bars with high below low that are listed one by one; the rest are counted.
-inline constexpr int64_t kListedRangeWarnings = 10;
+// Prices that the analysis takes as they are but a user should hear of: a
+// high below its low, and a price at or below 0 (forward-adjusted histories
+// have them). The first bars of each kind are listed one by one, the rest
+// counted; high below low on every bar is one message about swapped columns.
+inline constexpr int64_t kListedPriceWarnings = 10;
 
-void WarnHighBelowLow(PriceRead* read, int64_t* warned, const std::string& place, float high,
-                      float low);
+struct PriceWarnings {
+    int64_t highBelowLow = 0;
+    int64_t notPositive = 0;
+    std::vector<std::string> highBelowLowLines;
+    std::vector<std::string> notPositiveLines;
+};
+
+// The quick test for the hot loops; NotePrices does the rest.
+inline bool NeedsPriceWarning(float high, float low) {
+    return high < low || !(low > 0.0f) || !(high > 0.0f);
+}
+
+void NotePrices(PriceWarnings* warnings, const std::string& place, float high, float low);
 
 // Checks the way the bars run (an error at the first place against it),
-// turns a newest-first history round with a note, and closes the list of
-// range warnings. placeText names a line or a record for messages.
-void FinishRead(PriceRead* read, const BarOrder& order, int64_t warned, const std::string& fileName,
-                const std::function<std::string(int64_t)>& placeText);
+// turns a newest-first history round with a note, and adds the price
+// warnings. placeText names a line or a record for messages.
+void FinishRead(PriceRead* read, const BarOrder& order, const PriceWarnings& warnings,
+                const std::string& fileName, const std::function<std::string(int64_t)>& placeText);
 
 // Room for bars in every column that the history keeps; no reader allocates
 // per row after this.

@@ -142,7 +142,7 @@ PriceRead ReadDayRecords(std::string_view bytes, const std::string& fileName, in
     }
     if (!StartRecords(bytes, fileName, false, &read)) return Finished(std::move(read));
     BarOrder order;
-    int64_t warned = 0;
+    PriceWarnings warnings;
     const int64_t records = static_cast<int64_t>(bytes.size() / kTdxRecordBytes);
     Columns columns(&read.history, static_cast<size_t>(records));
     DayCheck days;
@@ -155,14 +155,14 @@ PriceRead ReadDayRecords(std::string_view bytes, const std::string& fileName, in
         }
         float prices[4];
         ScaledPrices(record, priceScale, prices);
-        if (prices[1] < prices[2]) {
-            WarnHighBelowLow(&read, &warned, RecordPlace(fileName, r + 1), prices[1], prices[2]);
+        if (NeedsPriceWarning(prices[1], prices[2])) {
+            NotePrices(&warnings, RecordPlace(fileName, r + 1), prices[1], prices[2]);
         }
         NoteBar(&order, BarKey(static_cast<int32_t>(date), 0), r + 1);
         columns.Set(static_cast<size_t>(r), static_cast<int32_t>(date), prices,
                     static_cast<float>(LoadI32(record + 24)));
     }
-    FinishRead(&read, order, warned, fileName,
+    FinishRead(&read, order, warnings, fileName,
                [&fileName](int64_t record) { return RecordPlace(fileName, record); });
     return Finished(std::move(read));
 }
@@ -171,7 +171,7 @@ PriceRead ReadMinuteRecords(std::string_view bytes, const std::string& fileName)
     PriceRead read;
     if (!StartRecords(bytes, fileName, true, &read)) return Finished(std::move(read));
     BarOrder order;
-    int64_t warned = 0;
+    PriceWarnings warnings;
     const int64_t records = static_cast<int64_t>(bytes.size() / kTdxRecordBytes);
     Columns columns(&read.history, static_cast<size_t>(records));
     static const char* const kPriceNames[] = {"open", "high", "low", "close"};
@@ -205,8 +205,8 @@ PriceRead ReadMinuteRecords(std::string_view bytes, const std::string& fileName)
                 return Finished(std::move(read));
             }
         }
-        if (prices[1] < prices[2]) {
-            WarnHighBelowLow(&read, &warned, RecordPlace(fileName, r + 1), prices[1], prices[2]);
+        if (NeedsPriceWarning(prices[1], prices[2])) {
+            NotePrices(&warnings, RecordPlace(fileName, r + 1), prices[1], prices[2]);
         }
         if (packedDate != lastPacked) {
             lastPacked = packedDate;
@@ -217,7 +217,7 @@ PriceRead ReadMinuteRecords(std::string_view bytes, const std::string& fileName)
         columns.Set(static_cast<size_t>(r), date, prices, static_cast<float>(LoadI32(record + 24)));
         columns.minute[r] = minute;
     }
-    FinishRead(&read, order, warned, fileName,
+    FinishRead(&read, order, warnings, fileName,
                [&fileName](int64_t record) { return RecordPlace(fileName, record); });
     return Finished(std::move(read));
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,52 @@ TEST(Analyze, FileWithoutCloseFallsBackToZeroUnlessCloseIsAsked) {
               "strokeseg: " + input + ": --third close, but the file has no close column\n");
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The terminal's own text export (GBK, a title, Chinese column names, tabs,
+// slashed dates, a footer) and a European CSV (semicolons, decimal commas,
+// day-first dates) give the result of the plain CSV of the same bars.
+TEST(Analyze, TextExportsGiveTheResultOfThePlainCsv) {
+    const std::vector<FixtureBar> bars = SwingBars(300);
+    std::string gbk =
+        "600000 \xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0 \xC8\xD5\xCF\xDF\r\n"
+        "\xC8\xD5\xC6\xDA\t\xBF\xAA\xC5\xCC\t\xD7\xEE\xB8\xDF\t\xD7\xEE\xB5\xCD\t"
+        "\xCA\xD5\xC5\xCC\t\xB3\xC9\xBD\xBB\xC1\xBF\r\n";
+    std::string european = "Date;Open;High;Low;Close;Volume\n";
+    for (const std::string& row : Lines(CsvText(bars))) {
+        if (row.rfind("date", 0) == 0) continue;
+        std::string cells = row;
+        std::replace(cells.begin(), cells.end(), ',', '\t');
+        const std::string date = row.substr(0, 10);
+        gbk += date.substr(0, 4) + "/" + date.substr(5, 2) + "/" + date.substr(8, 2) +
+               cells.substr(10) + "\r\n";
+        std::string rest = row.substr(10);
+        std::replace(rest.begin(), rest.end(), ',', ';');
+        std::replace(rest.begin(), rest.end(), '.', ',');
+        european +=
+            date.substr(8, 2) + "." + date.substr(5, 2) + "." + date.substr(0, 4) + rest + "\n";
+    }
+    gbk += "\xCA\xFD\xBE\xDD\xC0\xB4\xD4\xB4:\xCD\xA8\xB4\xEF\xD0\xC5\r\n";
+
+    ScratchFolder folder;
+    const ToolRun plain =
+        RunTool({"analyze", folder.Write("plain.csv", CsvText(bars)), "-o", folder.File("p.out")});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    const std::string expected = ReadFile(folder.File("p.out"));
+    for (const auto& [name, text] : {std::pair{"600000.txt", gbk}, {"eu.csv", european}}) {
+        SCOPED_TRACE(name);
+        const ToolRun run =
+            RunTool({"analyze", folder.Write(name, text), "-o", folder.File("t.out")});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadFile(folder.File("t.out")), expected);
+    }
+}
+
 struct BadInput {
     const char* name;
     const char* file;
@@ -271,7 +318,8 @@ TEST(Analyze, BadInputNamesThePlaceAndLeavesTheOutputAlone) {
         {"cannot be read", "absent.csv", "", true, ": cannot read: No such file or directory"},
         {"a folder", "folder.csv", "", true, ": cannot read: it is a folder"},
         {"missing column", "nohigh.csv", "date,open,low,close\n2021-03-01,1,1,1\n", false,
-         ":1: the header has no high column (it names: date, open, low, close)"},
+         ":1: the header has no high column (it names: date, open, low, close); name the "
+         "columns date, open, high and low (close, volume and time are read when present)"},
         {"not a number", "nan.csv", header + "2021-03-01,1,2,1,1\n2021-03-02,1,2,x1,1\n", false,
          ":3: low is not a number: 'x1'"},
         {"date out of order in the middle", "order.csv",
@@ -285,8 +333,9 @@ TEST(Analyze, BadInputNamesThePlaceAndLeavesTheOutputAlone) {
         {"impossible date in a minute record", "date.lc5", badMinuteDate, false,
          ": record 4 at byte 96: impossible date 35148 (year 2021, month 3, day 32)"},
         {"no bars", "empty.day", "", false, ": no price bars"},
-        {"unknown extension", "prices.txt", header, false,
-         ": cannot tell the format from the extension (use --format)"},
+        {"unknown extension", "prices.dat", header, false,
+         ": cannot tell the format from the extension; name the file .csv, .txt, .day, .lc1 or "
+         ".lc5, or give --format"},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // The CSV reader: the forms of files it accepts and the errors it names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -100,20 +101,24 @@ TEST(CsvPrices, NamesTheFileAndTheLineOfEachError) {
         {"empty file", "", "f.csv: empty file, no header row"},
         {"header only", "\n" + header + "\n", "f.csv: no price bars"},
         {"missing column", "\nDate,Open,Low,Close\n2021-03-01,1,1,1\n",
-         "f.csv:2: the header has no high column (it names: date, open, low, close)"},
+         "f.csv:2: the header has no high column (it names: date, open, low, close); name the "
+         "columns date, open, high and low (close, volume and time are read when present)"},
         {"not a number", header + "2021-03-01,1,2,1,1\n2021-03-02,1,2,abc,1\n",
          "f.csv:3: low is not a number: 'abc'"},
         {"leading plus", header + "2021-03-01,+1,2,1,1\n", "f.csv:2: open is not a number: '+1'"},
-        {"empty cell", header + "2021-03-01,1,,1,1\n", "f.csv:2: high is empty"},
+        {"empty cell", header + "2021-03-01,1,,1,1\n",
+         "f.csv:2: high is empty; fill it in or remove the row"},
         {"not finite", header + "2021-03-01,1,2,1,nan\n",
          "f.csv:2: close is not a finite number: 'nan'"},
         {"beyond float", header + "2021-03-01,1,1e39,1,1\n",
          "f.csv:2: high is out of the float range: '1e39'"},
         {"short row", header + "2021-03-01,1,2,1\n",
-         "f.csv:2: no close cell (the row has 4 cells)"},
-        {"impossible date", header + "2021-02-29,1,2,1,1\n", "f.csv:2: not a date: '2021-02-29'"},
+         "f.csv:2: no close cell (the row has 4 cells, the header 5 or more)"},
+        {"impossible date", header + "2021-02-29,1,2,1,1\n",
+         "f.csv:2: not a date: '2021-02-29'; write dates as YYYY-MM-DD (also read: YYYY/MM/DD, "
+         "YYYY.MM.DD, YYYYMMDD, DD.MM.YYYY, MM/DD/YYYY, DD-Mon-YY)"},
         {"bad time", "date,time,open,high,low\n2021-03-01,24:00,1,2,1\n",
-         "f.csv:2: not a time of day (HH:MM): '24:00'"},
+         "f.csv:2: not a time of day at a whole minute: '24:00'; write times as HH:MM"},
         {"open quote", header + "2021-03-01,\"1,2,1,1\n", "f.csv:2: a quote is not closed"},
         {"text after quote", header + "2021-03-01,\"1\"x,2,1,1\n",
          "f.csv:2: text follows a closing quote"},
@@ -138,17 +143,52 @@ TEST(CsvPrices, NamesTheFileAndTheLineOfEachError) {
     }
 }
 
-TEST(CsvPrices, WarnsOfHighBelowLowWithTheLineAndKeepsTheBar) {
-    std::string text = "date,open,high,low\n2021-01-01,1,1,2\n";
-    for (int day = 2; day <= 14; ++day)
-        text += "2021-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + ",1,1,2\n";
-    const PriceRead read = ReadCsvPrices(text, "f.csv");
-    ASSERT_TRUE(ReadOk(read)) << read.error;
-    EXPECT_EQ(BarCount(read.history), 14u);
-    ASSERT_EQ(read.messages.size(), 11u);  // ten listed, the rest counted
-    EXPECT_EQ(read.messages[0], "f.csv:2: warning: high 1 is below low 2");
-    EXPECT_EQ(read.messages[9], "f.csv:11: warning: high 1 is below low 2");
-    EXPECT_EQ(read.messages[10], "f.csv: warning: 4 more bars with high below low");
+std::string DailyRows(int days, const char* prices) {
+    std::string text = "date,open,high,low\n";
+    for (int day = 1; day <= days; ++day) {
+        text += "2021-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "," + prices +
+                "\n";
+    }
+    return text;
+}
+
+// Bars that the analysis takes as they are, but with a warning that names
+// them: ten listed, the rest counted; a high below the low on every bar is
+// one message that the columns look swapped.
+TEST(CsvPrices, WarnsOfOddPricesWithTheLinesAndKeepsTheBars) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"some highs below lows",
+         "date,open,high,low\n2020-12-31,1,2,1\n" + DailyRows(14, "1,1,2").substr(19),
+         {"f.csv:3: warning: high 1 is below low 2", "f.csv:12: warning: high 1 is below low 2",
+          "f.csv: warning: 4 more bars with high below low"}},
+        {"high and low swapped",
+         DailyRows(14, "1,1,2"),
+         {"f.csv: warning: high is below low on all 14 bars: the high and low columns look "
+          "swapped; swap them"}},
+        {"prices at or below zero",
+         "date,open,high,low\n2021-01-01,1,2,1\n2021-01-04,-1,-0.5,-1.5\n2021-01-05,0,1,0\n",
+         {"f.csv:3: warning: low -1.5 is not above 0", "f.csv:4: warning: low 0 is not above 0",
+          "f.csv: note: prices at or below 0 are analysed as they are, but a bottom at or below 0 "
+          "is no mark for the segment function"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PriceRead read = ReadCsvPrices(c.text, "f.csv");
+        ASSERT_TRUE(ReadOk(read)) << read.error;
+        EXPECT_EQ(BarCount(read.history),
+                  static_cast<size_t>(std::count(c.text.begin(), c.text.end(), '\n') - 1));
+        ASSERT_GE(read.messages.size(), c.messages.size());
+        EXPECT_EQ(read.messages.front(), c.messages.front());
+        EXPECT_EQ(read.messages.back(), c.messages.back());
+        if (c.messages.size() == 3) {
+            EXPECT_EQ(read.messages[read.messages.size() - 2], c.messages[1]);
+        }
+    }
 }
 
 // Decimal text goes to the nearest float in one rounding. Through double,

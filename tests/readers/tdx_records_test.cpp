@@ -172,7 +172,10 @@ TEST(PriceFormats, ChoosesTheReaderByExtensionInAnyCase) {
     EXPECT_EQ(format, PriceFormat::Minute);
     EXPECT_TRUE(PriceFormatFromName("prices.csv", &format));
     EXPECT_EQ(format, PriceFormat::Csv);
-    EXPECT_FALSE(PriceFormatFromName("notes.txt", &format));
+    format = PriceFormat::Day;
+    EXPECT_TRUE(PriceFormatFromName("600000.TXT", &format));  // the terminal's text export
+    EXPECT_EQ(format, PriceFormat::Csv);
+    EXPECT_FALSE(PriceFormatFromName("notes.doc", &format));
     EXPECT_FALSE(PriceFormatFromName("day", &format));
     EXPECT_FALSE(PriceFormatFromName("folder.day/file", &format));
 }
