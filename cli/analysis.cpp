@@ -33,9 +33,8 @@ bool Analyse(const AnalysisLibrary& library, const readers::PriceHistory& histor
     // host would, as valid series.
     library.segments(dataLen, analysis->segments.data(), analysis->strokes.data(),
                      history.low.data(), thirdSeries);
-    analysis->strokeEndpoints = StrokeEndpoints(history, analysis->strokes);
-    analysis->segmentExtremes = SegmentExtremes(analysis->strokeEndpoints, analysis->segments);
-    return true;
+    return ListExtremes(history, thirdSeries, &analysis->strokeEndpoints,
+                        &analysis->segmentExtremes, error);
 }
 
 }  // namespace strokeseg::cli

@@ -1,8 +1,10 @@
-// The stroke endpoints and the segment extremes as lists, read back from the
-// two output series.
+// The stroke endpoints and the segment extremes as lists, taken from the
+// computation by the analysis library (not read back from the two output
+// series, which cannot tell every kind).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "price_history.h"
@@ -15,18 +17,23 @@ struct Extreme {
     int32_t bar;
     ExtremeKind kind;
     float value;
+    // Bars after the last one of the file could still move or remove it: the
+    // last stroke endpoint (and the one before it while only the last
+    // window of merged bars confirms it), the last segment extreme while it
+    // stands written, and every extreme that rests on those or on the third
+    // series at the last bar. What is not provisional stays in the result
+    // whatever bars follow.
+    bool provisional;
 };
 
 const char* KindName(ExtremeKind kind);  // "top" or "bottom"
 
-// Every stroke endpoint: the marks of bars 1 to n - 2 (the first and the last
-// bar carry the third input, not endpoints).
-std::vector<Extreme> StrokeEndpoints(const readers::PriceHistory& history,
-                                     const std::vector<float>& strokes);
-
-// The extremes through which the segment polyline runs: stroke endpoints,
-// tops and bottoms in turn, between which the line is drawn.
-std::vector<Extreme> SegmentExtremes(const std::vector<Extreme>& strokeEndpoints,
-                                     const std::vector<float>& segments);
+// Every stroke endpoint on bars 1 to n - 2 (the first and the last bar carry
+// the third series, not endpoints), whatever its value, and every extreme
+// of the segment line, oldest first. False with a message when there is no
+// memory for them.
+bool ListExtremes(const readers::PriceHistory& history, const float* third,
+                  std::vector<Extreme>* strokeEndpoints, std::vector<Extreme>* segmentExtremes,
+                  std::string* error);
 
 }  // namespace strokeseg::cli

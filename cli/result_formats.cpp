@@ -78,11 +78,17 @@ char* WriteText(char* out, const char (&text)[N]) {
 
 void WriteAnalysisCsv(const readers::PriceHistory& history, const Analysis& analysis,
                       ChunkedText* csv) {
-    csv->Append(history.intraday ? "date,time,open,high,low,close,stroke,segment\n"
-                                 : "date,open,high,low,close,stroke,segment\n");
+    csv->Append(history.intraday ? "date,time,open,high,low,close,stroke,segment,kind\n"
+                                 : "date,open,high,low,close,stroke,segment,kind\n");
     const bool hasClose = readers::HasClose(history);
-    // A row is a date, a time and six values with their commas.
-    constexpr size_t kMaxRow = 16 + 6 * (readers::kMaxValueText + 1);
+    // The kind of the stroke endpoint on each bar; the first and the last
+    // bar's stroke values are the third series, no endpoints.
+    std::vector<const char*> kindAt(readers::BarCount(history), "");
+    for (const Extreme& e : analysis.strokeEndpoints) {
+        kindAt[static_cast<size_t>(e.bar)] = KindName(e.kind);
+    }
+    // A row is a date, a time, six values and a kind with their commas.
+    constexpr size_t kMaxRow = 16 + 7 * (readers::kMaxValueText + 1);
     WriteRowsInParallel(
         readers::BarCount(history), kMaxRow,
         [&](char* out, size_t b) {
@@ -103,6 +109,8 @@ void WriteAnalysisCsv(const readers::PriceHistory& history, const Analysis& anal
             out = readers::WriteFloat(out, analysis.strokes[b]);
             *out++ = ',';
             out = readers::WriteFloat(out, analysis.segments[b]);
+            *out++ = ',';
+            for (const char* kind = kindAt[b]; *kind != '\0'; ++kind) *out++ = *kind;
             *out++ = '\n';
             return out;
         },

@@ -9,7 +9,8 @@
 
 namespace strokeseg::cli {
 
-// date[,time],open,high,low,close,stroke,segment; prices and results as the
+// date[,time],open,high,low,close,stroke,segment,kind (top or bottom for a
+// stroke endpoint, empty elsewhere); prices and results as the
 // shortest text that reads back as the same float.
 void WriteAnalysisCsv(const readers::PriceHistory& history, const Analysis& analysis,
                       ChunkedText* csv);

@@ -60,10 +60,10 @@ TEST(Analyze, WritesEveryFieldOfEachFormatAndTheLibrarysColumns) {
         const CsvRows rows = SplitCsv(ReadFile(folder.File("out.csv")));
         ASSERT_EQ(rows.size(), bars.size() + 1);
         const std::vector<std::string> header =
-            file.intraday ? std::vector<std::string>{"date", "time",  "open",   "high",
-                                                     "low",  "close", "stroke", "segment"}
-                          : std::vector<std::string>{"date",  "open",   "high",   "low",
-                                                     "close", "stroke", "segment"};
+            file.intraday ? std::vector<std::string>{"date",  "time",   "open",    "high", "low",
+                                                     "close", "stroke", "segment", "kind"}
+                          : std::vector<std::string>{"date",  "open",   "high",    "low",
+                                                     "close", "stroke", "segment", "kind"};
         EXPECT_EQ(rows[0], header);
         for (size_t i = 0; i < bars.size(); ++i) {
             ASSERT_EQ(rows[i + 1].size(), header.size()) << "row " << i;
@@ -87,6 +87,15 @@ TEST(Analyze, WritesEveryFieldOfEachFormatAndTheLibrarysColumns) {
                                 [](float v) { return v > 0; }),
                   50)
             << "the fixture should give segments";
+
+        // No fixture bar has its high equal to its low, so a top's value is
+        // at least its bar's high and a bottom's below it. The first and the
+        // last bar carry the third series: no kind.
+        for (size_t i = 0; i < bars.size(); ++i) {
+            const bool endpoint = i > 0 && i + 1 < bars.size() && core.strokes[i] != 0.0f;
+            const char* kind = !endpoint ? "" : core.strokes[i] >= high[i] ? "top" : "bottom";
+            ASSERT_EQ(rows[i + 1].back(), kind) << "row " << i;
+        }
     }
 }
 
@@ -100,7 +109,7 @@ TEST(Analyze, LongResultIsEveryRowInOrderAsShortestFloatText) {
     const std::vector<float> close = Prices(bars, &FixtureBar::close);
     const CoreResult core = AnalyseWithCore(high, low, close);
 
-    std::string expected = "date,time,open,high,low,close,stroke,segment\n";
+    std::string expected = "date,time,open,high,low,close,stroke,segment,kind\n";
     auto add = [&expected](float value) {
         char text[64];
         expected += ',';
@@ -116,6 +125,8 @@ TEST(Analyze, LongResultIsEveryRowInOrderAsShortestFloatText) {
                             core.segments[i]}) {
             add(value);
         }
+        const bool endpoint = i > 0 && i + 1 < bars.size() && core.strokes[i] != 0.0f;
+        expected += !endpoint ? "," : core.strokes[i] >= high[i] ? ",top" : ",bottom";
         expected += '\n';
     }
     const ToolRun run = RunTool({"analyze", input, "-o", folder.File("out.csv")});
@@ -244,8 +255,8 @@ TEST(Analyze, FileWithoutCloseFallsBackToZeroUnlessCloseIsAsked) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, input + ": note: no close column; the third series is zero\n");
     EXPECT_EQ(run.out,
-              "date,open,high,low,close,stroke,segment\n2021-03-01,1,2,1,,0,0\n"
-              "2021-03-02,1,3,2,,0,0\n");
+              "date,open,high,low,close,stroke,segment,kind\n2021-03-01,1,2,1,,0,0,\n"
+              "2021-03-02,1,3,2,,0,0,\n");
     const ToolRun asked = RunTool({"analyze", input, "--third", "close"});
     EXPECT_EQ(asked.exitCode, 1);
     EXPECT_EQ(asked.err,

@@ -1,6 +1,6 @@
-// The lists of stroke endpoints and segment extremes that the tool reads back
-// from the two output series, checked against the core's own stages, which
-// see the extremes before the line fill hides them.
+// The tool's lists of stroke endpoints and segment extremes, checked against
+// the core's own stages, which see the extremes before the line fill hides
+// them.
 #include "extremes.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +64,9 @@ void CheckAgainstCore(const PriceHistory& h) {
     strokeseg::MarkSegmentEndpoints(
         table.data(), strokeseg::BuildStrokeTable(n, strokes.data(), table.data()), written.data());
 
-    const std::vector<Extreme> endpoints = StrokeEndpoints(h, strokes);
-    const std::vector<Extreme> extremes = SegmentExtremes(endpoints, segments);
+    std::vector<Extreme> endpoints, extremes;
+    std::string error;
+    ASSERT_TRUE(ListExtremes(h, third.data(), &endpoints, &extremes, &error)) << error;
 
     std::vector<int32_t> endpointBars, expectedEndpointBars;
     for (int32_t b = 1; b + 1 < n; ++b) {
@@ -109,17 +110,28 @@ TEST(Extremes, MatchTheCoreOnRandomWalks) {
     }
 }
 
-// A bar whose high equals its low leaves the kind open; it follows from the
-// endpoints around it. Here the top at bar 4 sits on such a bar.
-TEST(Extremes, KindOfAnEndpointOnAFlatBarFollowsItsNeighbours) {
-    const PriceHistory h =
-        HighLow({12, 11, 10, 11, 12, 11, 10, 9, 10, 11}, {11, 10, 9, 10, 12, 10, 9, 8, 9, 10});
-    const std::vector<float> strokes = {0, 0, 9, 0, 12, 0, 0, 8, 0, 0};
-    const std::vector<Extreme> endpoints = StrokeEndpoints(h, strokes);
-    ASSERT_EQ(endpoints.size(), 3u);
-    EXPECT_EQ(endpoints[0].kind, ExtremeKind::Bottom);
-    EXPECT_EQ(endpoints[1].kind, ExtremeKind::Top);
-    EXPECT_EQ(endpoints[2].kind, ExtremeKind::Bottom);
+// A lone endpoint on a bar whose high equals its low: the output series
+// cannot tell its kind, the lists know it.
+TEST(Extremes, KindOfALoneEndpointOnAFlatBarComesFromTheComputation) {
+    struct Case {
+        std::vector<float> high, low;
+        ExtremeKind kind;
+    };
+    const Case cases[] = {
+        {{11.5f, 12, 11.5f, 9, 8, 8.5f, 9.5f}, {10, 12, 10, 8, 7, 7.5f, 8.5f}, ExtremeKind::Top},
+        {{10, 8, 10, 11, 12, 13, 14}, {8.5f, 8, 8.5f, 9, 10, 11, 12}, ExtremeKind::Bottom},
+    };
+    for (const Case& c : cases) {
+        const PriceHistory h = HighLow(c.high, c.low);
+        const std::vector<float> third(h.high.size(), 50.0f);
+        std::vector<Extreme> endpoints, extremes;
+        std::string error;
+        ASSERT_TRUE(ListExtremes(h, third.data(), &endpoints, &extremes, &error)) << error;
+        ASSERT_EQ(endpoints.size(), 1u);
+        EXPECT_EQ(endpoints[0].bar, 1);
+        EXPECT_EQ(endpoints[0].kind, c.kind);
+        EXPECT_TRUE(endpoints[0].provisional) << "the last endpoint can still move";
+    }
 }
 
 }  // namespace
