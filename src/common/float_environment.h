@@ -16,17 +16,20 @@
 // after its own work must not see them change because a formula ran.
 //
 // x87 (32-bit x86 only; on x86-64 every float operation is SSE): the core is
-// built for SSE and uses no x87 instruction, which the Windows tests check in
-// the DLL's disassembly. The scope still loads the x87 state that FNINIT
-// gives (all exceptions masked, round to nearest, 64-bit precision), so that
-// a stray x87 load of a signalling NaN could not trap in a host that
-// unmasked x87 exceptions, and it restores the caller's control word. Should
-// an x87 flag have been raised during the call, the caller's status word is
-// put back too, through the slow full environment store and load; otherwise
-// restoring costs one status-word read.
+// built for SSE and has no x87 instruction, which the Windows tests check in
+// the DLL's disassembly, so the x87 precision and rounding control change no
+// result and are left as the host set them. What could still hurt is an
+// unmasked x87 exception (several Windows runtimes run with 0x1332: invalid,
+// divide-by-zero and overflow unmasked), should a stray x87 load of a
+// signalling NaN ever creep in. So when the host unmasked any, the scope
+// masks all six for the call and then restores the host's control word; and
+// should an x87 flag have been raised meanwhile, it also puts back the
+// host's status word (through the slow full environment store and load), so
+// that no flag of the call is left pending under the host's unmasked
+// exceptions. A host that masks them all pays one control-word read.
 //
-// The cost on the usual path is two MXCSR reads and writes, and on 32-bit x86
-// two x87 control-word and status-word reads and two control-word loads.
+// Cost on the usual path: one MXCSR read and two writes, and on 32-bit x86
+// one x87 control-word read.
 #pragma once
 
 #include <cstdint>
@@ -46,12 +49,11 @@ namespace strokeseg {
 
 // Every SSE exception masked, round to nearest, no FTZ and no DAZ, no flags.
 inline constexpr uint32_t kDefaultMxcsr = 0x1F80;
-// The x87 control word after FNINIT: every exception masked, round to
-// nearest, 64-bit precision.
-inline constexpr uint16_t kDefaultX87Control = 0x037F;
 // The status-word bits that belong to the caller: the six exception flags,
 // stack fault, error summary and busy.
 inline constexpr uint16_t kX87StatusFlags = 0x80FF;
+// The six exception masks of the x87 control word.
+inline constexpr uint16_t kX87ExceptionMasks = 0x003F;
 
 #if defined(STROKESEG_FLOAT_ENVIRONMENT_SSE)
 inline uint32_t ReadMxcsr() {
@@ -76,29 +78,32 @@ inline void WriteMxcsr(uint32_t value) {
 #endif
 
 #if defined(STROKESEG_FLOAT_ENVIRONMENT_X87)
-inline void ReadX87ControlAndStatus(uint16_t* control, uint16_t* status) {
-    uint16_t controlWord;
-    uint16_t statusWord;
+inline uint16_t ReadX87Control() {
+    uint16_t control;
 #if !defined(_MSC_VER)
-    __asm__ __volatile__("fnstcw %0\n\tfnstsw %1" : "=m"(controlWord), "=m"(statusWord));
+    __asm__ __volatile__("fnstcw %0" : "=m"(control));
 #else
     // clang-format off
-    __asm fnstcw controlWord
-    __asm fnstsw statusWord
+    __asm fnstcw control
     // clang-format on
 #endif
-    *control = controlWord;
-    *status = statusWord;
+    return control;
 }
 
-inline void WriteX87Control(uint16_t value) {
+// Loads control with every exception masked; returns the status word as it
+// was.
+inline uint16_t MaskX87Exceptions(uint16_t control) {
+    uint16_t status;
+    uint16_t masked = static_cast<uint16_t>(control | kX87ExceptionMasks);
 #if !defined(_MSC_VER)
-    __asm__ __volatile__("fldcw %0" : : "m"(value) : "memory");
+    __asm__ __volatile__("fnstsw %0\n\tfldcw %1" : "=m"(status) : "m"(masked) : "memory");
 #else
     // clang-format off
-    __asm fldcw value
+    __asm fnstsw status
+    __asm fldcw masked
     // clang-format on
 #endif
+    return status;
 }
 
 // Loads control as the control word and the caller's flags of status into
@@ -125,14 +130,40 @@ inline void RestoreX87Environment(uint16_t control, uint16_t status) {
     // clang-format on
 #endif
 }
+
+// Loads control as the control word; when an exception flag was raised since
+// status was read, puts the flags of status back as well.
+inline void RestoreX87(uint16_t control, uint16_t status) {
+    uint16_t now;
+#if !defined(_MSC_VER)
+    __asm__ __volatile__("fnstsw %0" : "=m"(now));
+#else
+    // clang-format off
+    __asm fnstsw now
+    // clang-format on
+#endif
+    if (((now ^ status) & kX87StatusFlags) != 0) {
+        RestoreX87Environment(control, status);
+        return;
+    }
+#if !defined(_MSC_VER)
+    __asm__ __volatile__("fldcw %0" : : "m"(control) : "memory");
+#else
+    // clang-format off
+    __asm fldcw control
+    // clang-format on
+#endif
+}
+
 #endif
 
 class FloatEnvironmentScope {
   public:
     FloatEnvironmentScope() {
 #if defined(STROKESEG_FLOAT_ENVIRONMENT_X87)
-        ReadX87ControlAndStatus(&x87Control_, &x87Status_);
-        WriteX87Control(kDefaultX87Control);
+        x87Control_ = ReadX87Control();
+        x87Masked_ = (x87Control_ & kX87ExceptionMasks) != kX87ExceptionMasks;
+        if (x87Masked_) x87Status_ = MaskX87Exceptions(x87Control_);
 #endif
 #if defined(STROKESEG_FLOAT_ENVIRONMENT_SSE)
         mxcsr_ = ReadMxcsr();
@@ -145,14 +176,7 @@ class FloatEnvironmentScope {
         WriteMxcsr(mxcsr_);
 #endif
 #if defined(STROKESEG_FLOAT_ENVIRONMENT_X87)
-        uint16_t control;
-        uint16_t status;
-        ReadX87ControlAndStatus(&control, &status);
-        if (((status ^ x87Status_) & kX87StatusFlags) != 0) {
-            RestoreX87Environment(x87Control_, x87Status_);
-        } else {
-            WriteX87Control(x87Control_);
-        }
+        if (x87Masked_) RestoreX87(x87Control_, x87Status_);
 #endif
     }
 
@@ -166,6 +190,7 @@ class FloatEnvironmentScope {
 #if defined(STROKESEG_FLOAT_ENVIRONMENT_X87)
     uint16_t x87Control_ = 0;
     uint16_t x87Status_ = 0;
+    bool x87Masked_ = false;
 #endif
 };
 

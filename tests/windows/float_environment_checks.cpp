@@ -164,7 +164,8 @@ void CheckRandomSeriesUnderHostStates(const CalcFunctions& functions, CheckLog* 
 // The scope itself, on the path that the DLL never takes: x87 and SSE flags
 // raised inside it (0/0 on both units) must not reach a host whose control
 // word unmasks them, where a left-over flag would trap at the host's next
-// x87 instruction.
+// x87 instruction. Inside, MXCSR is the default and the x87 exceptions are
+// masked, the host's precision and rounding kept.
 void CheckScopeDropsTheCallsFlags(CheckLog* log) {
     const HostFloatState& host = kHostStates[1];
     HostFloatState inside;
@@ -181,8 +182,11 @@ void CheckScopeDropsTheCallsFlags(CheckLog* log) {
     }
     const HostFloatState after = ReadHostState();
     LoadHostState(kDefaultState);
-    Expect(log, StateDifference(kDefaultState, inside).empty(),
-           "inside the scope:" + StateDifference(kDefaultState, inside));
+    HostFloatState masked = before;
+    masked.mxcsr = kDefaultState.mxcsr;
+    masked.x87Control = static_cast<uint16_t>(before.x87Control | 0x3F);
+    Expect(log, StateDifference(masked, inside).empty(),
+           "inside the scope:" + StateDifference(masked, inside));
     Expect(log, StateDifference(before, after).empty(),
            "after the scope:" + StateDifference(before, after));
 }
