@@ -22,8 +22,9 @@ LiveTable live[8];
 
 }  // namespace
 
-void* strokeseg::ObtainWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept {
-    void* table = strokeseg::AllocateWorkTable(count, recordSize, cleared);
+void* strokeseg::ObtainWorkTable(int32_t count, size_t recordSize,
+                                 TableContents contents) noexcept {
+    void* table = strokeseg::AllocateWorkTable(count, recordSize, contents);
     if (table == nullptr) return nullptr;
     const size_t bytes = static_cast<size_t>(count) * recordSize;
     for (LiveTable& slot : live) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "cases/core_cases.h"
+#include "common/simd.h"
 #include "strokes/stroke_machine.h"
+#include "strokes/strokes.h"
 #include "support/plugin_under_test.h"
 #include "support/price_file.h"
 #include "support/random_series.h"
@@ -114,6 +116,47 @@ TEST(ReferenceModel, MachineFinishedAfterEveryBarMatchesEachPrefix) {
             ASSERT_TRUE(
                 SeriesEqual(prefix, ReferenceStrokes(high, low, std::vector<float>(t + 1))));
         }
+    }
+}
+
+// Every path of CalcStrokes against the model, on series long enough for the
+// lanes: the grid walk with and without specials, and adversarial series on
+// which lanes must be run again. The lengths end anywhere: before the first
+// round is possible, inside a round's last warm-up, in the scalar tail.
+TEST(ReferenceModel, EveryStrokePathMatchesOnLongSeries) {
+    using strokeseg::StrokePath;
+    const StrokePath paths[] = {strokeseg::StrokePathScalar, strokeseg::StrokePathSse2,
+                                strokeseg::StrokePathAvx2};
+    std::vector<size_t> lengths;
+    for (size_t n = 100; n <= 260; ++n) lengths.push_back(n);
+    std::mt19937 rng(20261224);
+    std::uniform_int_distribution<size_t> longLength(261, 9000);
+    for (int i = 0; i < 150; ++i) lengths.push_back(longLength(rng));
+
+    int32_t chunks[3] = {0, 0, 0};
+    int32_t recomputed[3] = {0, 0, 0};
+    for (size_t round = 0; round < lengths.size(); ++round) {
+        const size_t n = lengths[round];
+        const RandomPriceBars bars =
+            round % 3 == 0 ? MakeAdversarialBars(rng, n) : MakeRandomBars(rng, n, round % 3 == 2);
+        const std::vector<float> expected = ReferenceStrokes(bars.high, bars.low, bars.third);
+        for (int p = 0; p < 3; ++p) {
+            std::vector<float> out(n, 9.0f);
+            strokeseg::StrokeRunReport report{};
+            strokeseg::CalcStrokesOn(paths[p], static_cast<int32_t>(n), out.data(),
+                                     bars.high.data(), bars.low.data(), bars.third.data(), &report);
+            ASSERT_TRUE(SeriesEqual(out, expected))
+                << "round " << round << ", " << n << " bars, path " << p;
+            chunks[p] += report.chunks;
+            recomputed[p] += report.recomputed;
+        }
+    }
+    // The lanes ran, and the adversarial series made some of them run again.
+    EXPECT_EQ(chunks[0], 0);
+    const bool avx2 = strokeseg::CpuHasAvx2();
+    for (int p = 1; p < (avx2 ? 3 : 2); ++p) {
+        EXPECT_GT(chunks[p], 0) << "path " << p;
+        EXPECT_GT(recomputed[p], 0) << "path " << p;
     }
 }
 

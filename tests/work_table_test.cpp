@@ -22,13 +22,14 @@ struct SeamState {
     int obtained = 0;
     int released = 0;
     size_t lastBytes = 0;
-    bool lastCleared = false;
+    strokeseg::TableContents lastContents = strokeseg::TableZeroed;
 };
 SeamState seam;
 
 }  // namespace
 
-void* strokeseg::ObtainWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept {
+void* strokeseg::ObtainWorkTable(int32_t count, size_t recordSize,
+                                 TableContents contents) noexcept {
     size_t bytes = 0;
     if (seam.refuse || count < 1 ||
         !strokeseg::WorkTableBytes(static_cast<size_t>(count), recordSize, &bytes)) {
@@ -36,8 +37,8 @@ void* strokeseg::ObtainWorkTable(int32_t count, size_t recordSize, bool cleared)
     }
     ++seam.obtained;
     seam.lastBytes = bytes;
-    seam.lastCleared = cleared;
-    return strokeseg::AllocateWorkTable(count, recordSize, cleared);
+    seam.lastContents = contents;
+    return strokeseg::AllocateWorkTable(count, recordSize, contents);
 }
 
 void strokeseg::ReleaseWorkTable(void* table) noexcept {
@@ -65,6 +66,29 @@ TEST_F(WorkTable, OneTablePerCallSizedByBarsAndReleased) {
     EXPECT_EQ(seam.released, 1);
 }
 
+// The lanes of a long call take one scratch area whose size does not grow
+// with the bars, and give it back.
+TEST_F(WorkTable, StrokeLanesTakeOneScratchOfFixedSize) {
+    size_t bytes[2] = {0, 0};
+    int i = 0;
+    for (size_t n : {20000, 200000}) {
+        seam = SeamState{};
+        std::vector<float> high(n), low(n), out(n);
+        for (size_t j = 0; j < n; ++j) {
+            high[j] = static_cast<float>(j % 7 + j % 11);
+            low[j] = high[j] - 1.0f;
+        }
+        strokeseg::CalcStrokes(static_cast<int32_t>(n), out.data(), high.data(), low.data(),
+                               high.data());
+        EXPECT_EQ(seam.obtained, 1);
+        EXPECT_EQ(seam.released, 1);
+        EXPECT_EQ(seam.lastContents, strokeseg::TableUncleared);
+        bytes[i++] = seam.lastBytes;
+    }
+    EXPECT_GT(bytes[0], 0u);
+    EXPECT_EQ(bytes[0], bytes[1]);
+}
+
 TEST_F(WorkTable, NoBarsAsksForNoTable) {
     strokeseg::CalcStrokes(0, nullptr, nullptr, nullptr, nullptr);
     strokeseg::CalcSegments(-5, nullptr, nullptr, nullptr, nullptr);
@@ -72,10 +96,18 @@ TEST_F(WorkTable, NoBarsAsksForNoTable) {
     EXPECT_EQ(seam.released, 0);
 }
 
-// Without a table CalcSegments leaves the defined "nothing found": every
-// bar 0, whatever out held, and nothing is released that was not obtained.
+// Without a table (or the lanes' scratch area) both functions leave the
+// defined "nothing found": every bar 0, whatever out held, and nothing is
+// released that was not obtained.
 TEST_F(WorkTable, RefusedTableLeavesAllZeros) {
     seam.refuse = true;
+    for (int32_t n : {2000, 20000}) {
+        SCOPED_TRACE(std::to_string(n) + " bars of strokes");
+        const std::vector<float> high(static_cast<size_t>(n), 5.0f);
+        std::vector<float> out(high.size(), 9.0f);
+        strokeseg::CalcStrokes(n, out.data(), high.data(), high.data(), high.data());
+        EXPECT_TRUE(SeriesEqual(out, std::vector<float>(out.size(), 0.0f)));
+    }
     for (const SegmentCase& c : SegmentCases()) {
         SCOPED_TRACE(c.name);
         std::vector<float> out(c.marks.size(), 9.0f);
@@ -97,6 +129,14 @@ TEST_F(WorkTable, RefusedTableWritesNothingOutsideOut) {
             const std::vector<float> zeros(n, 0.0f);
             const GuardedSeries input(std::vector<float>(n, 5.0f), flush, Access::ReadOnly);
             const auto dataLen = static_cast<int32_t>(n);
+            // Too few bars for lanes take no scratch area.
+            if (n > 1000) {
+                const GuardedSeries out(n, 9.0f, flush, Access::ReadWrite);
+                strokeseg::CalcStrokes(dataLen, out.data(), input.data(), input.data(),
+                                       input.data());
+                EXPECT_TRUE(SeriesEqual(out.Values(), zeros));
+                EXPECT_TRUE(out.CanaryIntact());
+            }
             const GuardedSeries segmentsOut(n, 9.0f, flush, Access::ReadWrite);
             strokeseg::CalcSegments(dataLen, segmentsOut.data(), input.data(), input.data(),
                                     input.data());

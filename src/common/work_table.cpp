@@ -2,8 +2,8 @@
 
 namespace strokeseg {
 
-void* ObtainWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept {
-    return AllocateWorkTable(count, recordSize, cleared);
+void* ObtainWorkTable(int32_t count, size_t recordSize, TableContents contents) noexcept {
+    return AllocateWorkTable(count, recordSize, contents);
 }
 
 void ReleaseWorkTable(void* table) noexcept { FreeWorkTable(table); }

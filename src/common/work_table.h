@@ -19,16 +19,21 @@ inline bool WorkTableBytes(size_t count, size_t recordSize, size_t* bytes) {
     return true;
 }
 
-// count records, zero-filled when cleared is true; null when the size does
-// not fit or the heap refuses. Never throws.
-void* ObtainWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept;
+enum TableContents : int32_t {
+    TableUncleared = 0,  // every record is written before it is read
+    TableZeroed = 1,
+};
+
+// count records, zero-filled for TableZeroed; null when the size does not fit
+// or the heap refuses. Never throws.
+void* ObtainWorkTable(int32_t count, size_t recordSize, TableContents contents) noexcept;
 void ReleaseWorkTable(void* table) noexcept;
 
 // The library's own way of taking a table from the heap and giving it back,
 // which its ObtainWorkTable and ReleaseWorkTable use. A replacement pair that
 // only watches the requests (a counting benchmark) calls these to allocate
 // exactly as the library does.
-void* AllocateWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept;
+void* AllocateWorkTable(int32_t count, size_t recordSize, TableContents contents) noexcept;
 void FreeWorkTable(void* table) noexcept;
 
 }  // namespace strokeseg

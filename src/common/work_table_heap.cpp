@@ -50,7 +50,7 @@ void* MapTable(size_t bytes) {
 
 }  // namespace
 
-void* AllocateWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept {
+void* AllocateWorkTable(int32_t count, size_t recordSize, TableContents contents) noexcept {
     size_t bytes = 0;
     if (count < 1 || !WorkTableBytes(static_cast<size_t>(count), recordSize, &bytes))
         return nullptr;
@@ -60,7 +60,8 @@ void* AllocateWorkTable(int32_t count, size_t recordSize, bool cleared) noexcept
     if (bytes > SIZE_MAX - kHeaderBytes) return nullptr;
     // calloc hands out fresh pages from the system already zeroed, so the
     // clearing costs nothing for large tables.
-    void* base = cleared ? std::calloc(1, bytes + kHeaderBytes) : std::malloc(bytes + kHeaderBytes);
+    void* base = contents == TableZeroed ? std::calloc(1, bytes + kHeaderBytes)
+                                         : std::malloc(bytes + kHeaderBytes);
     if (base == nullptr) return nullptr;
     return BehindHeader(base, 0, static_cast<char*>(base) + kHeaderBytes);
 }

@@ -11,7 +11,7 @@ void STROKESEG_CDECL CalcSegments(int32_t dataLen, float* out, const float* inA,
 
     // No field of the stroke table is read before it is written: not cleared.
     auto* strokes =
-        static_cast<StrokeRecord*>(ObtainWorkTable(dataLen, sizeof(StrokeRecord), false));
+        static_cast<StrokeRecord*>(ObtainWorkTable(dataLen, sizeof(StrokeRecord), TableUncleared));
     ClearSeries(dataLen, out);
     if (strokes == nullptr) return;
 

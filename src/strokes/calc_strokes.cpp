@@ -1,21 +1,143 @@
+#include <cstring>
+
+#include "common/bits.h"
 #include "common/float_environment.h"
+#include "common/series.h"
+#include "common/simd.h"
+#include "common/work_table.h"
+#include "strokes/stroke_lanes.h"
 #include "strokes/stroke_machine.h"
 #include "strokes/strokes.h"
 
 namespace strokeseg {
 
-void STROKESEG_CDECL CalcStrokes(int32_t dataLen, float* out, const float* inA, const float* inB,
-                                 const float* inC) {
-    const FloatEnvironmentScope floatEnvironment;
-    if (dataLen < 1) return;
+namespace {
 
-    StrokeMachine machine = StartStrokeMachine(0, inA[0], inB[0]);
+int32_t LanesOf(StrokePath path) {
+#if defined(STROKESEG_HAS_SSE2)
+    if (path == StrokePathAvx2) return 8;
+    if (path == StrokePathSse2) return 4;
+#else
+    (void)path;
+#endif
+    return 0;
+}
+
+// The bars a round of `lanes` chunks can take from `next` on: each chunk a
+// multiple of 8 and at most kStrokeMaxChunk bars; 0 when too few are left.
+int32_t ChunkFrom(int32_t next, int32_t dataLen, int32_t lanes) {
+    int32_t chunk = (dataLen - next) / lanes / 8 * 8;
+    if (chunk > kStrokeMaxChunk) chunk = kStrokeMaxChunk;
+    return chunk < kStrokeMinChunk ? 0 : chunk;
+}
+
+// Forgets the endpoints that lane k's chunk made final: a lane whose guess
+// did not end in the true state.
+void DropLane(uint32_t* finalBits, int32_t words, int32_t lanes, int32_t k) {
+    uint32_t lane = 0;
+    for (int32_t i = k; i < 32; i += lanes) lane |= 1u << i;
+    for (int32_t w = 0; w < words; ++w) finalBits[w] &= ~lane;
+}
+
+// Writes the endpoints that the lanes of a round made final.
+void ApplyRound(const int32_t* lastBars, const float* lastValues, const uint32_t* finalBits,
+                int32_t words, float* out) {
+    for (int32_t w = 0; w < words; ++w) {
+        for (uint32_t bits = finalBits[w]; bits != 0; bits &= bits - 1) {
+            const int32_t cell = 32 * w + LowestSetBit(bits);
+            out[lastBars[cell]] = lastValues[cell];
+        }
+    }
+}
+
+}  // namespace
+
+StrokePath BestStrokePath() noexcept {
+#if defined(STROKESEG_HAS_SSE2)
+    return CpuHasAvx2() ? StrokePathAvx2 : StrokePathSse2;
+#else
+    return StrokePathScalar;
+#endif
+}
+
+void CalcStrokesOn(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,
+                   const float* inC, StrokeRunReport* report) noexcept {
+    if (report != nullptr) *report = StrokeRunReport{0, 0, 0};
+    if (dataLen < 1) return;
+    if (path == StrokePathAvx2 && !CpuHasAvx2()) path = StrokePathSse2;
+
+    StrokeMachine truth = StartStrokeMachine(0, inA[0], inB[0]);
     out[0] = 0.0f;
-    RunStrokeMachine(&machine, 1, dataLen, inA, inB, out);
-    WriteFinishedEndpoints(machine, out);
+    int32_t next = 1;
+    const int32_t lanes = LanesOf(path);
+    // The first chunk starts where its lane's warm-up fits before it.
+    const int32_t firstStart = kStrokeWarmUp + 1;
+    const int32_t firstChunk =
+        lanes > 0 && firstStart < dataLen ? ChunkFrom(firstStart, dataLen, lanes) : 0;
+    if (firstChunk > 0) {
+        // A scratch area of fixed size, for the endpoints the lanes make
+        // final: per lane and step of a chunk a bar, a value and a bit.
+        const int32_t cells = lanes * firstChunk;
+        void* scratch = ObtainWorkTable(cells + cells / 32 + 1, sizeof(int32_t) + sizeof(float),
+                                        TableUncleared);
+        if (scratch == nullptr) {
+            // The defined "nothing found": all zeros.
+            ClearSeries(dataLen, out);
+            return;
+        }
+        auto* lastBars = static_cast<int32_t*>(scratch);
+        auto* lastValues = reinterpret_cast<float*>(lastBars + cells);
+        auto* finalBits = reinterpret_cast<uint32_t*>(lastValues + cells);
+        StrokeMachine warmedUp[kStrokeMaxLanes];
+        StrokeMachine ended[kStrokeMaxLanes];
+
+        RunStrokeMachine(&truth, 1, firstStart, inA, inB, out);
+        next = firstStart;
+        for (int32_t chunk = firstChunk; chunk > 0; chunk = ChunkFrom(next, dataLen, lanes)) {
+            const StrokeLaneRound round{inA,   inB,      next,       chunk,    warmedUp,
+                                        ended, lastBars, lastValues, finalBits};
+            const int32_t words = lanes * chunk / 32;
+            ClearSeries(lanes * chunk, out + next);
+            if (lanes == 8) {
+                RunStrokeLanesAvx2(round);
+            } else {
+                RunStrokeLanesSse2(round);
+            }
+            // In order: a lane whose warm-up ended in the true state did
+            // exactly what the scalar machine would have done; any other
+            // chunk is run again from the true state. The lanes' endpoints
+            // go to out afterwards: each lies before the end of its chunk,
+            // after the zeros that a chunk run again writes.
+            for (int32_t k = 0; k < lanes; ++k) {
+                const int32_t chunkStart = next + k * chunk;
+                if (std::memcmp(&warmedUp[k], &truth, sizeof truth) == 0) {
+                    truth = ended[k];
+                } else {
+                    DropLane(finalBits, words, lanes, k);
+                    RunStrokeMachine(&truth, chunkStart, chunkStart + chunk, inA, inB, out);
+                    if (report != nullptr) ++report->recomputed;
+                }
+            }
+            ApplyRound(lastBars, lastValues, finalBits, words, out);
+            if (report != nullptr) {
+                ++report->rounds;
+                report->chunks += lanes;
+            }
+            next += lanes * chunk;
+        }
+        ReleaseWorkTable(scratch);
+    }
+    RunStrokeMachine(&truth, next, dataLen, inA, inB, out);
+    WriteFinishedEndpoints(truth, out);
 
     out[dataLen - 1] = inC[dataLen - 1];
     out[0] = inC[0];
+}
+
+void STROKESEG_CDECL CalcStrokes(int32_t dataLen, float* out, const float* inA, const float* inB,
+                                 const float* inC) {
+    const FloatEnvironmentScope floatEnvironment;
+    CalcStrokesOn(BestStrokePath(), dataLen, out, inA, inB, inC, nullptr);
 }
 
 }  // namespace strokeseg

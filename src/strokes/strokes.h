@@ -13,6 +13,30 @@ namespace strokeseg {
 void STROKESEG_CDECL CalcStrokes(int32_t dataLen, float* out, const float* inA, const float* inB,
                                  const float* inC);
 
+// The ways CalcStrokes can run: the scalar machine alone, or the machine on
+// speculative lanes of SSE2 (4) or AVX2 (8).
+enum StrokePath : int32_t {
+    StrokePathScalar = 0,
+    StrokePathSse2 = 1,
+    StrokePathAvx2 = 2,
+};
+
+// What a call did with its lanes.
+struct StrokeRunReport {
+    int32_t rounds;      // rounds of lanes run
+    int32_t chunks;      // chunks run on lanes
+    int32_t recomputed;  // of those, chunks run again by the scalar machine
+};
+
+// The fastest path this processor can run.
+StrokePath BestStrokePath() noexcept;
+
+// CalcStrokes on a given path (AVX2 falls back to SSE2 where the processor
+// lacks it), reporting to *report when it is not null. Internal: for tests
+// and benchmarks; the plug-in libraries export only RegisterTdxFunc.
+void CalcStrokesOn(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,
+                   const float* inC, StrokeRunReport* report) noexcept;
+
 // Folds every bar that stands in an inclusion relation with the newest merged
 // bar into it; returns mergedCount (1 to dataLen, for dataLen >= 1).
 int32_t MergeInclusiveBars(int32_t dataLen, const float* high, const float* low,

@@ -39,6 +39,37 @@ RandomPriceBars MakeRandomBars(std::mt19937& rng, size_t length, bool specials) 
     return bars;
 }
 
+RandomPriceBars MakeAdversarialBars(std::mt19937& rng, size_t length) {
+    RandomPriceBars bars;
+    std::uniform_int_distribution<int> kind(0, 3), pieceLength(20, 400), step(-3, 3), width(0, 4);
+    int level = 400;  // in quarters
+    auto push = [&bars](int highQuarters, int lowQuarters) {
+        bars.high.push_back(static_cast<float>(highQuarters) * 0.25f);
+        bars.low.push_back(static_cast<float>(lowQuarters) * 0.25f);
+        bars.third.push_back(bars.high.back());
+    };
+    while (bars.high.size() < length) {
+        const int piece = pieceLength(rng);
+        const int which = kind(rng);
+        const int w = width(rng);
+        for (int i = 0; i < piece && bars.high.size() < length; ++i) {
+            switch (which) {
+                case 0: push(level, level - w); break;                      // equal bars
+                case 1: push(level + (i % 2), level + (i % 2) - 1); break;  // zig-zag
+                case 2:
+                    level += w % 2 == 0 ? 1 : -1;
+                    push(level, level - 2);
+                    break;  // trend
+                default:
+                    level += step(rng);
+                    push(level, level - width(rng));
+                    break;
+            }
+        }
+    }
+    return bars;
+}
+
 std::vector<float> MakeRandomMarks(std::mt19937& rng, size_t length) {
     std::vector<float> marks(length, 0.0f);
     std::uniform_int_distribution<int> chance(0, 99), price(1, 12);

@@ -26,5 +26,11 @@ size_t RandomLength(std::mt19937& rng);
 // series.
 RandomPriceBars MakeRandomBars(std::mt19937& rng, size_t length, bool specials);
 
+// length bars made of pieces that defeat a guess about the state a few
+// dozen bars back: runs of equal bars and long trends (a merged bar or a
+// stroke longer than that), zig-zags of the smallest amplitude (a fractal at
+// every merged bar), and stretches of the random grid walk.
+RandomPriceBars MakeAdversarialBars(std::mt19937& rng, size_t length);
+
 // Sparse marks with their own specials, not shaped like function 1's output.
 std::vector<float> MakeRandomMarks(std::mt19937& rng, size_t length);

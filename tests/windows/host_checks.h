@@ -45,3 +45,8 @@ void CheckRefusedTables(const HostSetup& setup, CheckLog* log);
 // (exceptions unmasked, other rounding and precision, FTZ and DAZ, sticky
 // flags): the default state's bits, no exception, the host's state unchanged.
 void CheckHostFloatStates(const HostSetup& setup, CheckLog* log);
+
+// Function 1 on each of its instruction paths (scalar, SSE2 lanes, AVX2 lanes
+// where the processor has it) and through the DLL: the case table and long
+// random and adversarial series, against the literal model.
+void CheckStrokePaths(const HostSetup& setup, CheckLog* log);

@@ -28,6 +28,7 @@ const CheckGroup kGroups[] = {
     {"guards", &CheckGuardPages},
     {"tables", &CheckRefusedTables},
     {"fenv", &CheckHostFloatStates},
+    {"paths", &CheckStrokePaths},
 };
 
 const CheckGroup* FindGroup(const char* name) {
