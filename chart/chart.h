@@ -1,45 +1,82 @@
-// Price charts of a strokes-and-segments analysis, as SVG or as a
-// self-contained HTML page.
+// Price charts of a strokes-and-segments analysis: a standalone SVG for
+// static reports, or one self-contained HTML page to work with (zoom, pan,
+// crosshair, volume pane) that needs no network.
 //
-// The chart shows every bar as a candlestick (a high-low line when the bars
-// are too dense for bodies), the stroke zigzag, the segment polyline, a price
-// axis with round tick values, a date axis, a legend and the title. Colours:
-//   up bar (close >= open)    #d7372f red
-//   down bar (close < open)   #1b9e5a green
+// Colours, the same in both:
+//   up bar (close >= open)    #d7372f red      (green with CandleColours::GreenUp)
+//   down bar (close < open)   #1b9e5a green    (red with CandleColours::GreenUp)
 //   bar without open or close #8a8f98 grey (high-low line only)
-//   stroke zigzag             #1f5fd6 blue, 1.6 px
-//   segment polyline          #f08c00 orange, 2.8 px
+//   stroke zigzag             #1f5fd6 blue
+//   segment polyline          #f08c00 orange
+// The terminal draws rising bars red and falling ones green; GreenUp is the
+// convention of western screens.
 //
-// A bar is drawn when its high and low are finite and above 0; stroke marks
-// and segment values count where they are finite and above 0. Texts from the
-// input (title, labels) are escaped, and invalid UTF-8 or control characters
-// in them are replaced, so the output is always well-formed.
+// A bar is drawn when its high and low are finite and above 0; stroke marks,
+// segment values and the values of the point lists count where they are
+// finite and above 0. Texts from the input (title, labels) are escaped, and
+// invalid UTF-8 or control characters in them are replaced, so the output is
+// always well-formed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+namespace strokeseg::chart {
 
 struct ChartBar {
     std::string label;  // "2004-08-19" or "2004-08-19 09:35"
     float open, high, low, close;
+    float volume = 0.0f;
+    // Minutes since 1970-01-01 00:00 of the bar's local date and time (the
+    // page's time axis shows them as they are, with no time zone).
+    int64_t minute = 0;
 };
+
+enum class PointKind { Top, Bottom };
+
+// A stroke endpoint or a segment extreme. A provisional one could still move
+// or vanish when later bars come in: the page draws the line to it dashed.
+struct ChartPoint {
+    int32_t bar;  // index into ChartInput::bars
+    PointKind kind;
+    float value;
+    bool provisional = false;
+};
+
+enum class CandleColours { RedUp, GreenUp };
 
 struct ChartInput {
     std::string title;
     std::vector<ChartBar> bars;
     // The output of the stroke function, one value per bar: an endpoint's
     // value at its bar, 0 elsewhere. Bars 0 and n-1 carry the third input's
-    // values and are never drawn as endpoints.
+    // values and are never drawn as endpoints. The SVG draws this series.
     std::vector<float> strokes;
     // The output of the segment function: the polyline's value at every bar
-    // from the first to the last segment extreme, 0 outside.
+    // from the first to the last segment extreme, 0 outside. The SVG draws
+    // this series.
     std::vector<float> segments;
+    // The same analysis as lists, oldest first, for the page: its lines,
+    // markers and legend come from these.
+    std::vector<ChartPoint> strokeEndpoints;
+    std::vector<ChartPoint> segmentExtremes;
+    bool intraday = false;   // the labels and the page show times of day
+    bool hasVolume = false;  // the page shows a volume pane
+    CandleColours colours = CandleColours::RedUp;
+    // A line under the title, e.g. which part of a longer history is shown.
+    std::string note;
 };
 
-// A standalone SVG document.
+// A standalone SVG document with a viewBox, so that it scales.
 std::string RenderChartSvg(const ChartInput& input);
 
-// The same SVG inside a self-contained HTML page (no external resources) that
-// shows a tooltip with the bar's date, prices, stroke mark and segment value
-// under the pointer. "#bar=N" in the page's address shows bar N's tooltip.
+// A self-contained HTML page built on the chart library that the tool
+// carries: candles, stroke and segment lines with markers at the endpoints,
+// volume, wheel zoom and drag pan over all bars (the latest in view at
+// first), a crosshair whose legend shows the bar's date, prices, stroke and
+// segment values in the precision of the prices. The bars travel as compact
+// columns (see chart_data.h), a few bytes per bar.
 std::string RenderChartHtml(const ChartInput& input);
+
+}  // namespace strokeseg::chart

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace strokeseg::chart {
+
 namespace {
 
 constexpr double kMarginLeft = 16.0;
@@ -92,3 +94,5 @@ double PriceY(const ChartLayout& layout, double price) {
     const double fraction = (price - layout.priceLow) / (layout.priceHigh - layout.priceLow);
     return layout.plotTop + layout.plotHeight * (1.0 - fraction);
 }
+
+}  // namespace strokeseg::chart

@@ -7,6 +7,8 @@
 #include "chart.h"
 #include "price_ticks.h"
 
+namespace strokeseg::chart {
+
 // A price the chart can place: finite and above 0 (the terminal's files hold
 // 0 for a missing price).
 bool IsDrawablePrice(float value);
@@ -39,3 +41,5 @@ constexpr double kTitleFontSize = 16.0;
 constexpr double kTextFontSize = 11.0;
 constexpr double kDateLabelGap = 14.0;
 constexpr double kBoldWidening = 1.1;  // bold text is about this much wider
+
+}  // namespace strokeseg::chart

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace strokeseg::chart {
+
 std::string FormatFixed(double value, int decimals) {
     if (!std::isfinite(value)) return "0";
     char text[400];  // enough for any double in fixed notation
@@ -25,3 +27,5 @@ std::string FormatScriptFloat(float value) {
     if (result.ec != std::errc()) return "null";
     return std::string(text, result.ptr);
 }
+
+}  // namespace strokeseg::chart

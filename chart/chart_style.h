@@ -1,8 +1,12 @@
 // The chart's colours and line widths (listed for users in chart.h).
 #pragma once
 
-constexpr const char* kUpColour = "#d7372f";
-constexpr const char* kDownColour = "#1b9e5a";
+#include "chart.h"
+
+namespace strokeseg::chart {
+
+constexpr const char* kRedColour = "#d7372f";
+constexpr const char* kGreenColour = "#1b9e5a";
 constexpr const char* kPlainColour = "#8a8f98";
 constexpr const char* kStrokeColour = "#1f5fd6";
 constexpr const char* kSegmentColour = "#f08c00";
@@ -16,3 +20,12 @@ constexpr const char* kGridColour = "#e8ebf0";
 constexpr const char* kTitleColour = "#1d2330";
 constexpr const char* kAxisTextColour = "#4f5665";
 constexpr const char* kFontFamily = "DejaVu Sans, Verdana, Arial, sans-serif";
+
+inline const char* UpColour(CandleColours colours) {
+    return colours == CandleColours::RedUp ? kRedColour : kGreenColour;
+}
+inline const char* DownColour(CandleColours colours) {
+    return colours == CandleColours::RedUp ? kGreenColour : kRedColour;
+}
+
+}  // namespace strokeseg::chart

@@ -6,4 +6,8 @@
 #include "chart.h"
 #include "chart_layout.h"
 
+namespace strokeseg::chart {
+
 std::string SvgElement(const ChartInput& input, const ChartLayout& layout);
+
+}  // namespace strokeseg::chart

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace strokeseg::chart {
+
 namespace {
 
 const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
@@ -75,23 +77,12 @@ std::string XmlEscape(std::string_view text) {
     escaped.reserve(text.size());
     ForEachCleanCharacter(text, [&](uint32_t codePoint, std::string_view bytes) {
         switch (codePoint) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&#39;";
-                break;
-            default:
-                escaped += bytes;
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            case '\'': escaped += "&#39;"; break;
+            default: escaped += bytes;
         }
     });
     return escaped;
@@ -101,29 +92,14 @@ std::string ScriptString(std::string_view text) {
     std::string quoted = "\"";
     ForEachCleanCharacter(text, [&](uint32_t codePoint, std::string_view bytes) {
         switch (codePoint) {
-            case '"':
-                quoted += "\\\"";
-                break;
-            case '\\':
-                quoted += "\\\\";
-                break;
-            case '<':
-                quoted += "\\u003c";
-                break;
-            case '>':
-                quoted += "\\u003e";
-                break;
-            case '&':
-                quoted += "\\u0026";
-                break;
-            case 0x2028:
-                quoted += "\\u2028";
-                break;
-            case 0x2029:
-                quoted += "\\u2029";
-                break;
-            default:
-                quoted += bytes;
+            case '"': quoted += "\\\""; break;
+            case '\\': quoted += "\\\\"; break;
+            case '<': quoted += "\\u003c"; break;
+            case '>': quoted += "\\u003e"; break;
+            case '&': quoted += "\\u0026"; break;
+            case 0x2028: quoted += "\\u2028"; break;
+            case 0x2029: quoted += "\\u2029"; break;
+            default: quoted += bytes;
         }
     });
     quoted += '"';
@@ -156,3 +132,5 @@ std::string ShortenToWidth(std::string_view text, double maxWidth, double fontSi
     }
     return clean.substr(0, end) + kEllipsis;
 }
+
+}  // namespace strokeseg::chart

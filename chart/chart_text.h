@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace strokeseg::chart {
+
 // Valid UTF-8 without characters that XML forbids: invalid byte sequences
 // become U+FFFD, control characters (also tab and line breaks) a space.
 std::string CleanText(std::string_view text);
@@ -23,3 +25,5 @@ std::string ShortenToWidth(std::string_view text, double maxWidth, double fontSi
 // Width of the text in pixels at the given font size, estimated generously
 // (every character as wide as a digit of a wide sans-serif face).
 double EstimateTextWidth(std::string_view text, double fontSize);
+
+}  // namespace strokeseg::chart

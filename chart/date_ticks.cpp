@@ -9,6 +9,8 @@
 
 #include "chart_text.h"
 
+namespace strokeseg::chart {
+
 namespace {
 
 struct LabelDate {
@@ -47,28 +49,20 @@ bool ParseLabelDate(const std::string& label, LabelDate* date) {
 
 int64_t LevelKey(Level level, const LabelDate& d) {
     switch (level) {
-        case Level::Year:
-            return d.year;
-        case Level::Quarter:
-            return d.year * 4 + (d.month - 1) / 3;
-        case Level::Month:
-            return d.year * 12 + d.month;
-        default:
-            return (d.year * 100 + d.month) * 100 + d.day;
+        case Level::Year: return d.year;
+        case Level::Quarter: return d.year * 4 + (d.month - 1) / 3;
+        case Level::Month: return d.year * 12 + d.month;
+        default: return (d.year * 100 + d.month) * 100 + d.day;
     }
 }
 
 std::string LevelText(Level level, const std::string& label, const LabelDate& d, bool newDay) {
     switch (level) {
-        case Level::Year:
-            return label.substr(0, 4);
+        case Level::Year: return label.substr(0, 4);
         case Level::Quarter:
-        case Level::Month:
-            return label.substr(0, 7);
-        case Level::Day:
-            return label.substr(0, 10);
-        default:
-            return d.time.empty() || newDay ? label : d.time;
+        case Level::Month: return label.substr(0, 7);
+        case Level::Day: return label.substr(0, 10);
+        default: return d.time.empty() || newDay ? label : d.time;
     }
 }
 
@@ -184,3 +178,5 @@ std::vector<DateTick> ChooseDateTicks(const std::vector<std::string>& labels,
     }
     return even;
 }
+
+}  // namespace strokeseg::chart

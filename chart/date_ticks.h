@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace strokeseg::chart {
+
 struct DateTick {
     int32_t bar;
     std::string text;
@@ -26,3 +28,5 @@ struct DateAxisGeometry {
 // [minX, maxX], and those of neighbouring texts lie at least `gap` apart.
 std::vector<DateTick> ChooseDateTicks(const std::vector<std::string>& labels,
                                       const DateAxisGeometry& geometry);
+
+}  // namespace strokeseg::chart

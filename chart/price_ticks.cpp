@@ -6,6 +6,8 @@
 
 #include "chart_number.h"
 
+namespace strokeseg::chart {
+
 namespace {
 
 // The round step (1, 2 or 5 times a power of ten) that gives the tick count
@@ -54,3 +56,5 @@ PriceTicks ChooseRoundTicks(double low, double high, int wanted) {
     }
     return ticks;
 }
+
+}  // namespace strokeseg::chart

@@ -1,163 +1,145 @@
+#include <algorithm>
+#include <cstring>
 #include <string>
-#include <type_traits>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "chart.h"
+#include "chart_data.h"
 #include "chart_layout.h"
-#include "chart_number.h"
-#include "chart_svg.h"
+#include "chart_style.h"
 #include "chart_text.h"
+#include "web_files.h"
+
+namespace strokeseg::chart {
 
 namespace {
 
-// The page is also well-formed XML (the script sits in a CDATA section and
-// its data never contains "]]>"), so the same tools can check it.
-const char kPageStyle[] = R"(
-body { margin: 0; background: #ffffff; font-family: DejaVu Sans, Verdana, Arial, sans-serif; }
-#chart { overflow-x: auto; }
-#chart svg { display: block; }
-#tip { position: absolute; pointer-events: none; background: #ffffff; color: #1d2330;
-  border: 1px solid #c3c9d4; border-radius: 4px; padding: 6px 8px; font-size: 12px;
-  box-shadow: 0 2px 6px rgba(0, 0, 0, 0.15); white-space: nowrap; }
-#tip .date { font-weight: bold; margin-bottom: 3px; }
-#tip .name { display: inline-block; min-width: 58px; color: #4f5665; }
-)";
-
-const char kPageScript[] = R"js(
-(function () {
-  var svg = document.querySelector("#chart svg");
-  var tip = document.getElementById("tip");
-  var n = chart.labels.length;
-  var cursor = document.createElementNS("http://www.w3.org/2000/svg", "line");
-  cursor.setAttribute("class", "cursor");
-  cursor.setAttribute("stroke", "#7a8190");
-  cursor.setAttribute("stroke-dasharray", "3 3");
-  cursor.setAttribute("y1", chart.plotTop);
-  cursor.setAttribute("y2", chart.plotTop + chart.plotHeight);
-  cursor.setAttribute("visibility", "hidden");
-  svg.appendChild(cursor);
-
-  function text(value) { return value === null ? "\u2013" : String(value); }
-  function line(name, value) {
-    var row = document.createElement("div");
-    var label = document.createElement("span");
-    label.className = "name";
-    label.textContent = name;
-    row.appendChild(label);
-    row.appendChild(document.createTextNode(text(value)));
-    tip.appendChild(row);
-  }
-  function hide() {
-    tip.hidden = true;
-    cursor.setAttribute("visibility", "hidden");
-  }
-  function show(i, pageX, pageY) {
-    if (!(i >= 0 && i < n)) { hide(); return; }
-    var box = svg.getBoundingClientRect();
-    var scale = box.width / chart.width;
-    var barX = chart.plotLeft + (i + 0.5) * chart.pitch;
-    if (pageX === undefined) {
-      pageX = window.scrollX + box.left + barX * scale;
-      pageY = window.scrollY + box.top + (chart.plotTop + 40) * scale;
+// Times as the page's time axis needs them: rising strictly. The tool's
+// readers reject files whose bars do not; other callers get each time that
+// does not rise moved to one minute after the one before.
+std::vector<int64_t> RisingMinutes(const ChartInput& input) {
+    std::vector<int64_t> minutes;
+    minutes.reserve(input.bars.size());
+    for (const ChartBar& bar : input.bars) {
+        minutes.push_back(minutes.empty() ? bar.minute : std::max(bar.minute, minutes.back() + 1));
     }
-    while (tip.firstChild) tip.removeChild(tip.firstChild);
-    var head = document.createElement("div");
-    head.className = "date";
-    head.textContent = chart.labels[i] + "  (bar " + i + ")";
-    tip.appendChild(head);
-    line("open", chart.open[i]);
-    line("high", chart.high[i]);
-    line("low", chart.low[i]);
-    line("close", chart.close[i]);
-    var stroke = chart.strokes[i];
-    if (i > 0 && i < n - 1 && stroke !== null && stroke > 0) line("stroke", stroke);
-    var segment = chart.segments[i];
-    if (segment !== null && segment > 0) line("segment", segment);
-    cursor.setAttribute("x1", barX);
-    cursor.setAttribute("x2", barX);
-    cursor.setAttribute("visibility", "visible");
-    tip.hidden = false;
-    var left = pageX + 14;
-    if (left + tip.offsetWidth > window.scrollX + document.documentElement.clientWidth) {
-      left = pageX - 14 - tip.offsetWidth;
-    }
-    tip.style.left = Math.max(0, left) + "px";
-    tip.style.top = (pageY + 14) + "px";
-  }
-  svg.addEventListener("mousemove", function (event) {
-    var box = svg.getBoundingClientRect();
-    var x = (event.clientX - box.left) * chart.width / box.width;
-    show(Math.floor((x - chart.plotLeft) / chart.pitch), event.pageX, event.pageY);
-  });
-  svg.addEventListener("mouseleave", hide);
-  var wanted = /^#bar=(\d+)$/.exec(window.location.hash);
-  if (wanted) show(Number(wanted[1]));
-})();
-)js";
-
-template <typename Value>
-void AppendArray(const char* name, const std::vector<Value>& values, size_t count,
-                 std::string& page) {
-    page += "  ";
-    page += name;
-    page += ": [";
-    for (size_t i = 0; i < count; ++i) {
-        if (i) page += ',';
-        if constexpr (std::is_same_v<Value, std::string>) {
-            page += ScriptString(values[i]);
-        } else {
-            page += i < values.size() ? FormatScriptFloat(values[i]) : "null";
-        }
-    }
-    page += "],\n";
+    return minutes;
 }
 
-void AppendChartData(const ChartInput& input, const ChartLayout& layout, std::string& page) {
-    const auto n = static_cast<size_t>(layout.barCount);
-    std::vector<std::string> labels;
-    std::vector<float> open, high, low, close;
-    labels.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        const ChartBar& bar = input.bars[i];
-        labels.push_back(bar.label);
-        open.push_back(bar.open);
-        high.push_back(bar.high);
-        low.push_back(bar.low);
-        close.push_back(bar.close);
+std::string PriceColumn(const ChartInput& input, float ChartBar::*field, int decimals) {
+    std::vector<int64_t> ticks;
+    ticks.reserve(input.bars.size());
+    for (const ChartBar& bar : input.bars) {
+        ticks.push_back(IsDrawableBar(bar) ? TicksOf(bar.*field, decimals) : 0);
     }
-    page += "var chart = {\n";
-    AppendArray("labels", labels, n, page);
-    AppendArray("open", open, n, page);
-    AppendArray("high", high, n, page);
-    AppendArray("low", low, n, page);
-    AppendArray("close", close, n, page);
-    AppendArray("strokes", input.strokes, n, page);
-    AppendArray("segments", input.segments, n, page);
-    const std::pair<const char*, double> numbers[] = {{"width", layout.width},
-                                                      {"plotLeft", layout.plotLeft},
-                                                      {"plotTop", layout.plotTop},
-                                                      {"plotHeight", layout.plotHeight},
-                                                      {"pitch", layout.pitch}};
-    for (const auto& [name, value] : numbers) {
-        page += std::string("  ") + name + ": " + FormatFixed(value, 6) + ",\n";
+    return DeltaColumn(ticks);
+}
+
+// Volumes as little-endian 32-bit floats (a volume can exceed what ticks of
+// an int hold, and the pane needs no more than float precision).
+std::string VolumeColumn(const ChartInput& input) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(input.bars.size() * 4);
+    for (const ChartBar& bar : input.bars) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &bar.volume, sizeof bits);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<uint8_t>(bits >> shift));
     }
-    page += "};\n";
+    return Base64(bytes.data(), bytes.size());
+}
+
+// The points that the page can draw: on a bar of the chart, with a drawable
+// value, in rising bar order. Flags: t/b a top/bottom, T/B a provisional one.
+std::string PointsObject(const std::vector<ChartPoint>& points, size_t barCount, int decimals) {
+    std::vector<int64_t> bars, values;
+    std::string flags;
+    for (const ChartPoint& point : points) {
+        if (point.bar < 0 || static_cast<size_t>(point.bar) >= barCount) continue;
+        if (!bars.empty() && point.bar <= bars.back()) continue;
+        const int64_t ticks = TicksOf(point.value, decimals);
+        if (ticks == 0) continue;
+        bars.push_back(point.bar);
+        values.push_back(ticks);
+        const bool top = point.kind == PointKind::Top;
+        flags += point.provisional ? (top ? 'T' : 'B') : (top ? 't' : 'b');
+    }
+    return "{\"bar\":\"" + DeltaColumn(bars) + "\",\"value\":\"" + DeltaColumn(values) +
+           "\",\"flags\":\"" + flags + "\"}";
+}
+
+std::string ChartData(const ChartInput& input) {
+    const int decimals = PriceDecimals(input);
+    const size_t n = input.bars.size();
+    std::string data = "{\"count\":" + std::to_string(n);
+    data += ",\"decimals\":" + std::to_string(decimals);
+    data += std::string(",\"intraday\":") + (input.intraday ? "true" : "false");
+    data += std::string(",\"colours\":{\"up\":\"") + UpColour(input.colours) + "\",\"down\":\"" +
+            DownColour(input.colours) + "\",\"plain\":\"" + kPlainColour + "\",\"stroke\":\"" +
+            kStrokeColour + "\",\"segment\":\"" + kSegmentColour + "\"}";
+    data += ",\"minute\":\"" + DeltaColumn(RisingMinutes(input)) + "\"";
+    const std::pair<const char*, float ChartBar::*> prices[] = {{"open", &ChartBar::open},
+                                                                {"high", &ChartBar::high},
+                                                                {"low", &ChartBar::low},
+                                                                {"close", &ChartBar::close}};
+    for (const auto& [name, field] : prices) {
+        data += std::string(",\"") + name + "\":\"" + PriceColumn(input, field, decimals) + "\"";
+    }
+    data += ",\"volume\":" + (input.hasVolume ? "\"" + VolumeColumn(input) + "\"" : "null");
+    data += ",\"strokes\":" + PointsObject(input.strokeEndpoints, n, decimals);
+    data += ",\"segments\":" + PointsObject(input.segmentExtremes, n, decimals);
+    data += "}";
+    return data;
+}
+
+std::string Period(const ChartInput& input) {
+    const size_t n = input.bars.size();
+    if (n == 0) return "no bars";
+    std::string period =
+        std::to_string(n) + (n == 1 ? " bar, " : " bars, ") + CleanText(input.bars.front().label);
+    if (n > 1) period += " to " + CleanText(input.bars.back().label);
+    return period;
+}
+
+std::string Key(const char* name, const char* colour, bool box) {
+    return std::string("<span class=\"key\"><span class=\"swatch") + (box ? " box" : "") +
+           "\" style=\"" + (box ? "background" : "border-color") + ":" + colour + "\"></span>" +
+           name + "</span>";
 }
 
 }  // namespace
 
 std::string RenderChartHtml(const ChartInput& input) {
-    const ChartLayout layout = LayoutChart(input);
+    const std::string period = Period(input);
     std::string page;
-    page += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n";
-    page += "<meta charset=\"utf-8\"/>\n<title>" + XmlEscape(input.title) + "</title>\n";
-    page += "<style>" + std::string(kPageStyle) + "</style>\n</head>\n<body>\n";
-    page += "<div id=\"chart\">" + SvgElement(input, layout) + "</div>\n";
-    page += "<div id=\"tip\" hidden=\"hidden\"></div>\n";
-    page += "<script>//<![CDATA[\n";
-    AppendChartData(input, layout, page);
-    page += kPageScript;
-    page += "//]]></script>\n</body>\n</html>\n";
+    page.reserve(web::kChartLibrarySize + 4096 + input.bars.size() * 24);
+    page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    page += "<title>" + XmlEscape(input.title + " \xC2\xB7 " + period) + "</title>\n";
+    page += "<style>\n" + std::string(web::PageStyle()) + "</style>\n</head>\n<body>\n";
+    page += "<header><h1>" + XmlEscape(input.title) + "</h1><span class=\"period\">" +
+            XmlEscape(period) + "</span>";
+    if (!input.note.empty()) page += "<span class=\"note\">" + XmlEscape(input.note) + "</span>";
+    page += "<span id=\"keys\">" + Key("up bar", UpColour(input.colours), true) +
+            Key("down bar", DownColour(input.colours), true) +
+            Key("strokes", kStrokeColour, false) + Key("segments", kSegmentColour, false) +
+            "</span></header>\n";
+    page += "<div id=\"legend\"></div>\n<div id=\"chart\"></div>\n";
+    page +=
+        "<footer>Wheel: zoom, drag: pan, double click on an axis: reset. Dashed: could "
+        "still move as bars come in. Chart drawn with " +
+        XmlEscape(web::kLibraryAttribution) +
+        ", <a href=\"https://www.tradingview.com/\">tradingview.com</a>, Apache License 2.0."
+        "</footer>\n";
+    // The build checks that neither script holds "</script".
+    page += "<script>\n" + std::string(web::ChartLibrary()) + "\n</script>\n";
+    // JSON in a data block: the browser does not run it, and ScriptString's
+    // escapes keep "<" out of it.
+    page +=
+        "<script id=\"chart-data\" type=\"application/json\">" + ChartData(input) + "</script>\n";
+    page += "<script>\n" + std::string(web::PageScript()) + "</script>\n</body>\n</html>\n";
     return page;
 }
+
+}  // namespace strokeseg::chart

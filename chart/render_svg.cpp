@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "chart.h"
@@ -8,6 +9,8 @@
 #include "chart_svg.h"
 #include "chart_text.h"
 #include "date_ticks.h"
+
+namespace strokeseg::chart {
 
 namespace {
 
@@ -27,15 +30,17 @@ struct LegendItem {
     const char* colour;
     const char* lineWidth;  // null for a candle swatch
 };
-const LegendItem kLegend[] = {{"up bar", kUpColour, nullptr},
-                              {"down bar", kDownColour, nullptr},
-                              {"strokes", kStrokeColour, kStrokeWidth},
-                              {"segments", kSegmentColour, kSegmentWidth}};
+std::array<LegendItem, 4> LegendOf(CandleColours colours) {
+    return {{{"up bar", UpColour(colours), nullptr},
+             {"down bar", DownColour(colours), nullptr},
+             {"strokes", kStrokeColour, kStrokeWidth},
+             {"segments", kSegmentColour, kSegmentWidth}}};
+}
 constexpr double kSwatch = 18.0, kAfterSwatch = 5.0, kBetweenItems = 16.0;
 
 double LegendLeft(const ChartLayout& layout) {
     double total = -kBetweenItems;
-    for (const LegendItem& item : kLegend) {
+    for (const LegendItem& item : LegendOf(CandleColours::RedUp)) {
         total +=
             kSwatch + kAfterSwatch + EstimateTextWidth(item.name, kTextFontSize) + kBetweenItems;
     }
@@ -44,7 +49,7 @@ double LegendLeft(const ChartLayout& layout) {
 
 // The title on the first line, the number of bars and their dates on the
 // second, left of the legend; both shortened where they would not fit.
-void AppendHeading(const ChartInput& input, const ChartLayout& layout, std::string& svg) {
+void AppendHeading(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
     std::string summary;
     const size_t n = input.bars.size();
     if (n == 0) {
@@ -53,58 +58,58 @@ void AppendHeading(const ChartInput& input, const ChartLayout& layout, std::stri
         summary = std::to_string(n) + (n == 1 ? " bar, " : " bars, ") + input.bars.front().label;
         if (n > 1) summary += " to " + input.bars.back().label;
     }
-    svg += "<g class=\"heading\">";
-    svg += "<text class=\"title\"" + Attr("x", N(layout.plotLeft)) + Attr("y", "26") +
-           Attr("font-size", N(kTitleFontSize)) + " font-weight=\"bold\"" +
-           Attr("fill", kTitleColour) + ">" +
-           XmlEscape(ShortenToWidth(input.title, layout.width - 2 * layout.plotLeft,
-                                    kTitleFontSize * kBoldWidening)) +
-           "</text>";
-    svg += "<text class=\"summary\"" + Attr("x", N(layout.plotLeft)) + Attr("y", "46") +
-           Attr("font-size", N(kTextFontSize)) + Attr("fill", kAxisTextColour) + ">" +
-           XmlEscape(ShortenToWidth(summary, LegendLeft(layout) - layout.plotLeft - 16.0,
-                                    kTextFontSize)) +
-           "</text>";
-    svg += "</g>\n";
+    *svg += "<g class=\"heading\">";
+    *svg += "<text class=\"title\"" + Attr("x", N(layout.plotLeft)) + Attr("y", "26") +
+            Attr("font-size", N(kTitleFontSize)) + " font-weight=\"bold\"" +
+            Attr("fill", kTitleColour) + ">" +
+            XmlEscape(ShortenToWidth(input.title, layout.width - 2 * layout.plotLeft,
+                                     kTitleFontSize * kBoldWidening)) +
+            "</text>";
+    *svg += "<text class=\"summary\"" + Attr("x", N(layout.plotLeft)) + Attr("y", "46") +
+            Attr("font-size", N(kTextFontSize)) + Attr("fill", kAxisTextColour) + ">" +
+            XmlEscape(ShortenToWidth(summary, LegendLeft(layout) - layout.plotLeft - 16.0,
+                                     kTextFontSize)) +
+            "</text>";
+    *svg += "</g>\n";
 }
 
-void AppendLegend(const ChartLayout& layout, std::string& svg) {
+void AppendLegend(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
     double x = LegendLeft(layout);
     const double y = 42.0;
-    svg += "<g class=\"legend\"" + Attr("font-size", N(kTextFontSize)) +
-           Attr("fill", kAxisTextColour) + ">";
-    for (const LegendItem& item : kLegend) {
-        svg += "<g class=\"legend-item\">";
+    *svg += "<g class=\"legend\"" + Attr("font-size", N(kTextFontSize)) +
+            Attr("fill", kAxisTextColour) + ">";
+    for (const LegendItem& item : LegendOf(input.colours)) {
+        *svg += "<g class=\"legend-item\">";
         if (item.lineWidth) {
-            svg += "<line" + Attr("x1", N(x)) + Attr("y1", N(y - 4)) + Attr("x2", N(x + kSwatch)) +
-                   Attr("y2", N(y - 4)) + Attr("stroke", item.colour) +
-                   Attr("stroke-width", item.lineWidth) + "/>";
+            *svg += "<line" + Attr("x1", N(x)) + Attr("y1", N(y - 4)) + Attr("x2", N(x + kSwatch)) +
+                    Attr("y2", N(y - 4)) + Attr("stroke", item.colour) +
+                    Attr("stroke-width", item.lineWidth) + "/>";
         } else {
-            svg += "<rect" + Attr("x", N(x + 5)) + Attr("y", N(y - 10)) + Attr("width", "8") +
-                   Attr("height", "12") + Attr("fill", item.colour) + "/>";
+            *svg += "<rect" + Attr("x", N(x + 5)) + Attr("y", N(y - 10)) + Attr("width", "8") +
+                    Attr("height", "12") + Attr("fill", item.colour) + "/>";
         }
         x += kSwatch + kAfterSwatch;
-        svg += "<text" + Attr("x", N(x)) + Attr("y", N(y)) + ">" + item.name + "</text></g>";
+        *svg += "<text" + Attr("x", N(x)) + Attr("y", N(y)) + ">" + item.name + "</text></g>";
         x += EstimateTextWidth(item.name, kTextFontSize) + kBetweenItems;
     }
-    svg += "</g>\n";
+    *svg += "</g>\n";
 }
 
-void AppendPriceAxis(const ChartLayout& layout, std::string& svg) {
+void AppendPriceAxis(const ChartLayout& layout, std::string* svg) {
     const double right = layout.plotLeft + layout.plotWidth;
-    svg += "<g class=\"price-axis\"" + Attr("font-size", N(kTextFontSize)) +
-           Attr("fill", kAxisTextColour) + ">";
+    *svg += "<g class=\"price-axis\"" + Attr("font-size", N(kTextFontSize)) +
+            Attr("fill", kAxisTextColour) + ">";
     for (size_t i = 0; i < layout.ticks.values.size(); ++i) {
         const double y = PriceY(layout, layout.ticks.values[i]);
-        svg += "<line class=\"grid\"" + Attr("x1", N(layout.plotLeft)) + Attr("y1", N(y)) +
-               Attr("x2", N(right + 4)) + Attr("y2", N(y)) + Attr("stroke", kGridColour) + "/>";
-        svg += "<text class=\"tick\"" + Attr("x", N(right + 7)) + Attr("y", N(y + 4)) + ">" +
-               XmlEscape(layout.ticks.labels[i]) + "</text>";
+        *svg += "<line class=\"grid\"" + Attr("x1", N(layout.plotLeft)) + Attr("y1", N(y)) +
+                Attr("x2", N(right + 4)) + Attr("y2", N(y)) + Attr("stroke", kGridColour) + "/>";
+        *svg += "<text class=\"tick\"" + Attr("x", N(right + 7)) + Attr("y", N(y + 4)) + ">" +
+                XmlEscape(layout.ticks.labels[i]) + "</text>";
     }
-    svg += "</g>\n";
+    *svg += "</g>\n";
 }
 
-void AppendDateAxis(const ChartInput& input, const ChartLayout& layout, std::string& svg) {
+void AppendDateAxis(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
     std::vector<std::string> labels;
     labels.reserve(static_cast<size_t>(layout.barCount));
     for (int32_t i = 0; i < layout.barCount; ++i) labels.push_back(input.bars[i].label);
@@ -116,16 +121,16 @@ void AppendDateAxis(const ChartInput& input, const ChartLayout& layout, std::str
     geometry.fontSize = kTextFontSize;
     geometry.gap = kDateLabelGap;
     const double bottom = layout.plotTop + layout.plotHeight;
-    svg += "<g class=\"date-axis\"" + Attr("font-size", N(kTextFontSize)) +
-           Attr("fill", kAxisTextColour) + " text-anchor=\"middle\">";
+    *svg += "<g class=\"date-axis\"" + Attr("font-size", N(kTextFontSize)) +
+            Attr("fill", kAxisTextColour) + " text-anchor=\"middle\">";
     for (const DateTick& tick : ChooseDateTicks(labels, geometry)) {
         const double x = BarX(layout, tick.bar);
-        svg += "<line class=\"grid\"" + Attr("x1", N(x)) + Attr("y1", N(layout.plotTop)) +
-               Attr("x2", N(x)) + Attr("y2", N(bottom + 4)) + Attr("stroke", kGridColour) + "/>";
-        svg += "<text class=\"tick\"" + Attr("x", N(tick.textX)) + Attr("y", N(bottom + 18)) + ">" +
-               XmlEscape(tick.text) + "</text>";
+        *svg += "<line class=\"grid\"" + Attr("x1", N(x)) + Attr("y1", N(layout.plotTop)) +
+                Attr("x2", N(x)) + Attr("y2", N(bottom + 4)) + Attr("stroke", kGridColour) + "/>";
+        *svg += "<text class=\"tick\"" + Attr("x", N(tick.textX)) + Attr("y", N(bottom + 18)) +
+                ">" + XmlEscape(tick.text) + "</text>";
     }
-    svg += "</g>\n";
+    *svg += "</g>\n";
 }
 
 enum class CandleKind { Up, Down, Plain };
@@ -157,26 +162,26 @@ std::string CandlePath(const ChartBar& bar, int32_t index, const ChartLayout& la
     return "<path class=\"candle\" d=\"" + d + "\"/>";
 }
 
-void AppendCandles(const ChartInput& input, const ChartLayout& layout, std::string& svg) {
+void AppendCandles(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
     struct Group {
         CandleKind kind;
         const char* name;
         const char* colour;
     };
-    const Group groups[] = {{CandleKind::Up, "up", kUpColour},
-                            {CandleKind::Down, "down", kDownColour},
+    const Group groups[] = {{CandleKind::Up, "up", UpColour(input.colours)},
+                            {CandleKind::Down, "down", DownColour(input.colours)},
                             {CandleKind::Plain, "plain", kPlainColour}};
-    svg += "<g class=\"candles\" shape-rendering=\"crispEdges\" stroke-width=\"1\">\n";
+    *svg += "<g class=\"candles\" shape-rendering=\"crispEdges\" stroke-width=\"1\">\n";
     for (const Group& group : groups) {
-        svg += std::string("<g class=\"") + group.name + "\"" + Attr("fill", group.colour) +
-               Attr("stroke", group.colour) + ">";
+        *svg += std::string("<g class=\"") + group.name + "\"" + Attr("fill", group.colour) +
+                Attr("stroke", group.colour) + ">";
         for (int32_t i = 0; i < layout.barCount; ++i) {
             const ChartBar& bar = input.bars[i];
-            if (IsDrawableBar(bar) && KindOf(bar) == group.kind) svg += CandlePath(bar, i, layout);
+            if (IsDrawableBar(bar) && KindOf(bar) == group.kind) *svg += CandlePath(bar, i, layout);
         }
-        svg += "</g>\n";
+        *svg += "</g>\n";
     }
-    svg += "</g>\n";
+    *svg += "</g>\n";
 }
 
 std::string Point(const ChartLayout& layout, int32_t bar, float value) {
@@ -192,7 +197,7 @@ std::string Polyline(const char* name, const char* colour, const char* width,
 
 // The zigzag through the endpoints on bars 1 to n-2; the first and the last
 // bar hold the third input's values, which are no endpoints.
-void AppendStrokes(const ChartInput& input, const ChartLayout& layout, std::string& svg) {
+void AppendStrokes(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
     std::string points;
     const size_t last = layout.barCount >= 2 ? static_cast<size_t>(layout.barCount) - 1 : 0;
     const size_t end = std::min(input.strokes.size(), last);
@@ -201,12 +206,12 @@ void AppendStrokes(const ChartInput& input, const ChartLayout& layout, std::stri
         if (!points.empty()) points += ' ';
         points += Point(layout, static_cast<int32_t>(i), input.strokes[i]);
     }
-    if (!points.empty()) svg += Polyline("strokes", kStrokeColour, kStrokeWidth, points);
+    if (!points.empty()) *svg += Polyline("strokes", kStrokeColour, kStrokeWidth, points);
 }
 
 // One polyline per run of bars with segment values (a well-formed series has
 // a single run).
-void AppendSegments(const ChartInput& input, const ChartLayout& layout, std::string& svg) {
+void AppendSegments(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
     const auto end = std::min<size_t>(input.segments.size(), static_cast<size_t>(layout.barCount));
     std::string points;
     for (size_t i = 0; i <= end; ++i) {
@@ -214,18 +219,18 @@ void AppendSegments(const ChartInput& input, const ChartLayout& layout, std::str
             if (!points.empty()) points += ' ';
             points += Point(layout, static_cast<int32_t>(i), input.segments[i]);
         } else if (!points.empty()) {
-            svg += Polyline("segments", kSegmentColour, kSegmentWidth, points);
+            *svg += Polyline("segments", kSegmentColour, kSegmentWidth, points);
             points.clear();
         }
     }
 }
 
-void AppendNoDataNote(const ChartInput& input, const ChartLayout& layout, std::string& svg) {
+void AppendNoDataNote(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
     const char* note = input.bars.empty() ? "No bars to draw" : "No prices to draw";
-    svg += "<text class=\"no-data\"" + Attr("x", N(layout.plotLeft + layout.plotWidth / 2)) +
-           Attr("y", N(layout.plotTop + layout.plotHeight / 2)) + " text-anchor=\"middle\"" +
-           Attr("font-size", N(kTitleFontSize)) + Attr("fill", kAxisTextColour) + ">" + note +
-           "</text>\n";
+    *svg += "<text class=\"no-data\"" + Attr("x", N(layout.plotLeft + layout.plotWidth / 2)) +
+            Attr("y", N(layout.plotTop + layout.plotHeight / 2)) + " text-anchor=\"middle\"" +
+            Attr("font-size", N(kTitleFontSize)) + Attr("fill", kAxisTextColour) + ">" + note +
+            "</text>\n";
 }
 
 }  // namespace
@@ -240,20 +245,20 @@ std::string SvgElement(const ChartInput& input, const ChartLayout& layout) {
     svg += "<title>" + XmlEscape(input.title) + "</title>\n";
     svg += "<rect class=\"background\"" + Attr("width", width) + Attr("height", height) +
            Attr("fill", kBackgroundColour) + "/>\n";
-    AppendHeading(input, layout, svg);
-    AppendLegend(layout, svg);
+    AppendHeading(input, layout, &svg);
+    AppendLegend(input, layout, &svg);
     svg += "<rect class=\"plot-area\"" + Attr("x", N(layout.plotLeft)) +
            Attr("y", N(layout.plotTop)) + Attr("width", N(layout.plotWidth)) +
            Attr("height", N(layout.plotHeight)) + Attr("fill", kPlotColour) +
            Attr("stroke", kFrameColour) + "/>\n";
-    AppendPriceAxis(layout, svg);
-    AppendDateAxis(input, layout, svg);
+    AppendPriceAxis(layout, &svg);
+    AppendDateAxis(input, layout, &svg);
     if (layout.hasPrices) {
-        AppendCandles(input, layout, svg);
-        AppendStrokes(input, layout, svg);
-        AppendSegments(input, layout, svg);
+        AppendCandles(input, layout, &svg);
+        AppendStrokes(input, layout, &svg);
+        AppendSegments(input, layout, &svg);
     }
-    if (DrawableCount(input) == 0) AppendNoDataNote(input, layout, svg);
+    if (DrawableCount(input) == 0) AppendNoDataNote(input, layout, &svg);
     svg += "</svg>";
     return svg;
 }
@@ -262,3 +267,5 @@ std::string RenderChartSvg(const ChartInput& input) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + SvgElement(input, LayoutChart(input)) +
            "\n";
 }
+
+}  // namespace strokeseg::chart

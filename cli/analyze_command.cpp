@@ -66,9 +66,12 @@ int RunAnalyze(const AnalyzeOptions& options) {
     std::string chart;
     if (!options.chart.empty()) {
         const std::string title = std::filesystem::path(options.input).filename().string();
-        if (!RenderChartFor(options.chart, title, read.history, analysis, &chart, &error)) {
+        const ChartRequest request{options.chart, options.chartGreenUp, options.chartLast};
+        std::string warning;
+        if (!RenderChartFor(request, title, read.history, analysis, &chart, &warning, &error)) {
             return Fail(error);
         }
+        if (!warning.empty()) std::fprintf(stderr, "strokeseg: %s\n", warning.c_str());
     }
 
     // Every file is written in full before any of them is put in place. The

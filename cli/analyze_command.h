@@ -12,6 +12,8 @@ struct AnalyzeOptions {
     std::string output;  // "" or "-": standard output
     bool json = false;
     std::string chart;  // "" for none
+    bool chartGreenUp = false;
+    int64_t chartLast = -1;  // -1: all bars up to the chart's limit
     std::string third = "close";
     bool thirdAsked = false;
     std::string format;  // "" by the extension

@@ -68,6 +68,16 @@ int main(int argc, char** argv) {
                              "write JSON with the rows and the lists of stroke endpoints and "
                              "segment extremes");
     analyzeCommand->add_option("--chart", analyze.chart, "write a chart: FILE.svg or FILE.html");
+    std::string colours = "red-up";
+    analyzeCommand
+        ->add_option("--colors", colours,
+                     "candle colours: red-up (the terminal's, default) or green-up")
+        ->check(CLI::IsMember({"red-up", "green-up"}));
+    analyzeCommand
+        ->add_option("--last", analyze.chartLast,
+                     "chart only the last N bars (0: all); past 250000 bars the chart shows "
+                     "the last 250000 unless this says otherwise")
+        ->check(CLI::NonNegativeNumber);
     analyzeCommand
         ->add_option("--format", analyze.format,
                      "read the file as csv, day, lc1 or lc5 whatever its extension")
@@ -91,6 +101,7 @@ int main(int argc, char** argv) {
 
     if (analyzeCommand->parsed()) {
         analyze.thirdAsked = analyzeThird->count() > 0;
+        analyze.chartGreenUp = colours == "green-up";
         return cli::RunAnalyze(analyze);
     }
     scan.thirdAsked = scanThird->count() > 0;

@@ -7,10 +7,15 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "chart.h"
 #include "chart_checks.h"
+#include "page_checks.h"
 #include "sample_charts.h"
+
+namespace strokeseg::chart {
 
 namespace {
 
@@ -121,7 +126,20 @@ struct AwkwardCase {
     size_t candles;       // drawable bars
     size_t strokePoints;  // endpoints drawn
     size_t segmentLines;  // runs of segment values
+    // Bars the page draws, where it differs: a price that cannot be counted
+    // in ticks of the prices' precision is left out.
+    size_t pageCandles = SIZE_MAX;
 };
+
+ChartInput Input(std::string title, std::vector<ChartBar> bars, std::vector<float> strokes,
+                 std::vector<float> segments) {
+    ChartInput input;
+    input.title = std::move(title);
+    input.bars = std::move(bars);
+    input.strokes = std::move(strokes);
+    input.segments = std::move(segments);
+    return input;
+}
 
 ChartBar Bar(float open, float high, float low, float close) {
     return {"2024-03-01", open, high, low, close};
@@ -139,117 +157,97 @@ std::vector<ChartBar> Bars(size_t count) {
 
 std::vector<AwkwardCase> AwkwardCases() {
     std::vector<AwkwardCase> cases;
-    cases.push_back({"no bars", {"Empty", {}, {}, {}}, 0, 0, 0});
-    cases.push_back({"one bar", {"One", {Bar(10, 11, 9, 10.5f)}, {10.5f}, {0}}, 1, 0, 0});
-    cases.push_back({"two bars, ends only", {"Two", Bars(2), {9, 9}, {0, 0}}, 2, 0, 0});
-    cases.push_back({"NaN prices",
-                     {"NaN",
-                      {Bar(10, kNaN, 9, 10), Bar(10, 11, kNaN, 10), Bar(kNaN, 11, 9, 10),
-                       Bar(10, 11, 9, kNaN), Bar(10, 11, 9, 10.5f), Bar(kNaN, kNaN, kNaN, kNaN)},
-                      {kNaN, 11, kNaN, 9, kNaN, kNaN},
-                      {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN}},
-                     3,
-                     2,
-                     0});
+    cases.push_back({"no bars", Input("Empty", {}, {}, {}), 0, 0, 0});
+    cases.push_back({"one bar", Input("One", {Bar(10, 11, 9, 10.5f)}, {10.5f}, {0}), 1, 0, 0});
+    cases.push_back({"two bars, ends only", Input("Two", Bars(2), {9, 9}, {0, 0}), 2, 0, 0});
+    cases.push_back(
+        {"NaN prices",
+         Input("NaN",
+               {Bar(10, kNaN, 9, 10), Bar(10, 11, kNaN, 10), Bar(kNaN, 11, 9, 10),
+                Bar(10, 11, 9, kNaN), Bar(10, 11, 9, 10.5f), Bar(kNaN, kNaN, kNaN, kNaN)},
+               {kNaN, 11, kNaN, 9, kNaN, kNaN}, {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN}),
+         3, 2, 0});
     cases.push_back({"zero and negative prices",
-                     {"Non-positive",
-                      {Bar(10, 0, 9, 10), Bar(10, 11, -1, 10), Bar(-5, 11, 9, 10), Bar(0, 11, 9, 0),
-                       Bar(10, 11, 9, 10.5f), Bar(-1, -1, -2, -1)},
-                      {0, -11, 11, 0, -9, 0},
-                      {0, -3, -2, 0, 0, 0}},
-                     3,
-                     1,
-                     0});
+                     Input("Non-positive",
+                           {Bar(10, 0, 9, 10), Bar(10, 11, -1, 10), Bar(-5, 11, 9, 10),
+                            Bar(0, 11, 9, 0), Bar(10, 11, 9, 10.5f), Bar(-1, -1, -2, -1)},
+                           {0, -11, 11, 0, -9, 0}, {0, -3, -2, 0, 0, 0}),
+                     3, 1, 0});
     cases.push_back({"infinite prices",
-                     {"Infinite",
-                      {Bar(10, kInf, 9, 10), Bar(10, 11, -kInf, 10), Bar(kInf, 11, 9, 10),
-                       Bar(10, 11, 9, 10.5f)},
-                      {0, kInf, 11, 0},
-                      {0, kInf, 10, 0}},
-                     2,
-                     1,
-                     1});
-    cases.push_back({"no drawable bar, but line values",
-                     {"Lines only",
-                      {Bar(kNaN, kNaN, kNaN, kNaN), Bar(0, 0, 0, 0), Bar(kNaN, 0, kNaN, 0)},
-                      {0, 5, 0},
-                      {0, 5, 0}},
-                     0,
-                     1,
-                     1});
+                     Input("Infinite",
+                           {Bar(10, kInf, 9, 10), Bar(10, 11, -kInf, 10), Bar(kInf, 11, 9, 10),
+                            Bar(10, 11, 9, 10.5f)},
+                           {0, kInf, 11, 0}, {0, kInf, 10, 0}),
+                     2, 1, 1});
+    cases.push_back(
+        {"no drawable bar, but line values",
+         Input("Lines only", {Bar(kNaN, kNaN, kNaN, kNaN), Bar(0, 0, 0, 0), Bar(kNaN, 0, kNaN, 0)},
+               {0, 5, 0}, {0, 5, 0}),
+         0, 1, 1});
     cases.push_back(
         {"gap in the segment values",
-         {"Gap", Bars(8), {0, 11, 0, 12, 0, 10, 0, 0}, {0, 11, 11.5f, kNaN, 12, 11, 10, 0}},
-         8,
-         3,
-         2});
+         Input("Gap", Bars(8), {0, 11, 0, 12, 0, 10, 0, 0}, {0, 11, 11.5f, kNaN, 12, 11, 10, 0}), 8,
+         3, 2});
     cases.push_back(
-        {"series shorter than the bars", {"Short", Bars(10), {0, 11, 0}, {}}, 10, 1, 0});
+        {"series shorter than the bars", Input("Short", Bars(10), {0, 11, 0}, {}), 10, 1, 0});
     cases.push_back(
         {"series longer than the bars",
-         {"Long", Bars(4), std::vector<float>(20, 11.0f), std::vector<float>(20, 11.0f)},
-         4,
-         2,
+         Input("Long", Bars(4), std::vector<float>(20, 11.0f), std::vector<float>(20, 11.0f)), 4, 2,
          1});
     cases.push_back({"one price everywhere",
-                     {"Flat", std::vector<ChartBar>(30, Bar(5, 5, 5, 5)),
-                      std::vector<float>(30, 0.0f), std::vector<float>(30, 5.0f)},
-                     30,
-                     0,
-                     1});
+                     Input("Flat", std::vector<ChartBar>(30, Bar(5, 5, 5, 5)),
+                           std::vector<float>(30, 0.0f), std::vector<float>(30, 5.0f)),
+                     30, 0, 1});
     cases.push_back({"extreme magnitudes",
-                     {"Extremes",
-                      {Bar(1e-40f, 1e-40f, 1e-45f, 1e-40f),
-                       Bar(1, std::numeric_limits<float>::max(), 1, 2), Bar(3, 4, 2, 3)},
-                      {0, std::numeric_limits<float>::max(), 0},
-                      {0, 0, 0}},
-                     3,
-                     1,
-                     0});
-    cases.push_back(
-        {"high below low", {"Swapped", {Bar(10, 9, 11, 10), Bar(10, 12, 8, 11)}, {}, {}}, 2, 0, 0});
+                     Input("Extremes",
+                           {Bar(1e-40f, 1e-40f, 1e-45f, 1e-40f),
+                            Bar(1, std::numeric_limits<float>::max(), 1, 2), Bar(3, 4, 2, 3)},
+                           {0, std::numeric_limits<float>::max(), 0}, {0, 0, 0}),
+                     3, 1, 0, 1});
+    cases.push_back({"high below low",
+                     Input("Swapped", {Bar(10, 9, 11, 10), Bar(10, 12, 8, 11)}, {}, {}), 2, 0, 0});
     return cases;
 }
 
 TEST(ChartInputs, AwkwardInputsGiveValidChartsOfWhatIsDrawable) {
     for (const AwkwardCase& c : AwkwardCases()) {
         SCOPED_TRACE(c.name);
-        for (const std::string& output : {RenderChartSvg(c.input), RenderChartHtml(c.input)}) {
-            const XmlDocument document = ParseOrFail(output);
-            ASSERT_TRUE(document.wellFormed);
-            const XmlElement* svg = TheSvg(document);
-            ASSERT_NE(svg, nullptr);
-            EXPECT_TRUE(AllNumbersFinite(*svg));
-            EXPECT_EQ(Wicks(*svg).size(), c.candles);
-            const auto strokes = PolylinePoints(*svg, "strokes");
-            EXPECT_EQ(strokes.empty() ? 0u : strokes[0].size(), c.strokePoints);
-            EXPECT_EQ(PolylinePoints(*svg, "segments").size(), c.segmentLines);
-            EXPECT_EQ(FindByName(*svg, "g", "legend").size(), 1u);
-            // Every drawn point lies inside the picture.
-            const double width = std::stod(svg->Attribute("width"));
-            const double height = std::stod(svg->Attribute("height"));
-            for (const char* line : {"strokes", "segments"}) {
-                for (const auto& points : PolylinePoints(*svg, line)) {
-                    for (const Point& p : points) {
-                        EXPECT_TRUE(p.x >= 0 && p.x <= width && p.y >= 0 && p.y <= height)
-                            << line << " " << p.x << "," << p.y;
-                    }
+        const XmlDocument document = ParseOrFail(RenderChartSvg(c.input));
+        ASSERT_TRUE(document.wellFormed);
+        const XmlElement* svg = TheSvg(document);
+        ASSERT_NE(svg, nullptr);
+        EXPECT_TRUE(AllNumbersFinite(*svg));
+        EXPECT_EQ(Wicks(*svg).size(), c.candles);
+        const auto strokes = PolylinePoints(*svg, "strokes");
+        EXPECT_EQ(strokes.empty() ? 0u : strokes[0].size(), c.strokePoints);
+        EXPECT_EQ(PolylinePoints(*svg, "segments").size(), c.segmentLines);
+        EXPECT_EQ(FindByName(*svg, "g", "legend").size(), 1u);
+        // Every drawn point lies inside the picture.
+        const double width = std::stod(svg->Attribute("width"));
+        const double height = std::stod(svg->Attribute("height"));
+        for (const char* line : {"strokes", "segments"}) {
+            for (const auto& points : PolylinePoints(*svg, line)) {
+                for (const Point& p : points) {
+                    EXPECT_TRUE(p.x >= 0 && p.x <= width && p.y >= 0 && p.y <= height)
+                        << line << " " << p.x << "," << p.y;
                 }
             }
         }
-        // The page's data stays valid script: NaN and infinities become null.
-        const XmlDocument page = ParseOrFail(RenderChartHtml(c.input));
-        const auto scripts = FindByName(page.root, "script");
-        ASSERT_EQ(scripts.size(), 1u);
-        EXPECT_EQ(scripts[0]->text.find("NaN"), std::string::npos);
-        EXPECT_EQ(scripts[0]->text.find("Infinity"), std::string::npos);
-        EXPECT_EQ(scripts[0]->text.find("nan"), std::string::npos);
-        EXPECT_EQ(scripts[0]->text.find("inf"), std::string::npos);
+        // The page's data is valid JSON (which has no NaN or infinities) with
+        // a price of 0 ticks, which the page leaves out, for every bar that
+        // cannot be drawn.
+        const nlohmann::json data = PageData(RenderChartHtml(c.input));
+        ASSERT_EQ(data.value("count", -1), static_cast<int>(c.input.bars.size()));
+        const auto highs = DecodeDeltaColumn(data["high"], c.input.bars.size());
+        const auto lows = DecodeDeltaColumn(data["low"], c.input.bars.size());
+        size_t drawn = 0;
+        for (size_t b = 0; b < highs.size(); ++b) drawn += highs[b] > 0 && lows[b] > 0 ? 1 : 0;
+        EXPECT_EQ(drawn, c.pageCandles == SIZE_MAX ? c.candles : c.pageCandles);
     }
 }
 
 TEST(ChartInputs, EmptyChartSaysSo) {
-    const XmlDocument document = ParseOrFail(RenderChartSvg({"Nothing", {}, {}, {}}));
+    const XmlDocument document = ParseOrFail(RenderChartSvg(Input("Nothing", {}, {}, {})));
     const auto notes = FindByName(document.root, "text", "no-data");
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0]->text, "No bars to draw");
@@ -257,3 +255,5 @@ TEST(ChartInputs, EmptyChartSaysSo) {
 }
 
 }  // namespace
+
+}  // namespace strokeseg::chart

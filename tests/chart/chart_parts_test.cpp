@@ -12,6 +12,8 @@
 #include "date_ticks.h"
 #include "price_ticks.h"
 
+namespace strokeseg::chart {
+
 namespace {
 
 const std::string kFffd = "\xEF\xBF\xBD";
@@ -183,3 +185,5 @@ TEST(DateTicks, OtherLabelsEvenlySpacedAndEdgesKeptInside) {
 }
 
 }  // namespace
+
+}  // namespace strokeseg::chart

@@ -11,6 +11,8 @@
 #include "chart_checks.h"
 #include "sample_charts.h"
 
+namespace strokeseg::chart {
+
 namespace {
 
 // Ten bars with a top at bar 2 (high 14) and a bottom at bar 6 (low 8). The
@@ -38,7 +40,7 @@ struct TickScale {
 };
 
 class TenBarChart : public ::testing::Test {
-   protected:
+  protected:
     ChartInput input = TenBarFixture();
     XmlDocument document = ParseOrFail(RenderChartSvg(input));
     const XmlElement& svg = document.root;
@@ -205,20 +207,17 @@ TEST(ChartText, HostileTitleAndLabelsStayWellFormed) {
     input.bars[0].label = "</text><script>&";
     input.bars[5].label = "2024-01-09 \x7f<b>";
     const std::string expectedTitle = "<svg onload=\"x\">&amp;'\"]]></title> \xEF\xBF\xBD";
-    const std::pair<std::string, size_t> outputs[] = {{RenderChartSvg(input), 0},
-                                                      {RenderChartHtml(input), 1}};
-    for (const auto& [output, scripts] : outputs) {
-        const XmlDocument document = ParseOrFail(output);
-        ASSERT_TRUE(document.wellFormed);
-        EXPECT_EQ(FindByName(document.root, "title").at(0)->text, expectedTitle);
-        EXPECT_EQ(FindByName(document.root, "script").size(), scripts);  // no injected one
-        const XmlElement* svg = TheSvg(document);
-        ASSERT_NE(svg, nullptr);
-        EXPECT_EQ(FindByName(*svg, "text", "title").at(0)->text, expectedTitle);
-        EXPECT_NE(FindByName(*svg, "text", "summary").at(0)->text.find("</text><script>&"),
-                  std::string::npos);
-        EXPECT_EQ(Wicks(*svg).size(), 10u);
-    }
+    const XmlDocument document = ParseOrFail(RenderChartSvg(input));
+    ASSERT_TRUE(document.wellFormed);
+    const XmlElement& svg = document.root;
+    EXPECT_EQ(FindByName(svg, "title").at(0)->text, expectedTitle);
+    EXPECT_TRUE(FindByName(svg, "script").empty());  // no injected one
+    EXPECT_EQ(FindByName(svg, "text", "title").at(0)->text, expectedTitle);
+    EXPECT_NE(FindByName(svg, "text", "summary").at(0)->text.find("</text><script>&"),
+              std::string::npos);
+    EXPECT_EQ(Wicks(svg).size(), 10u);
 }
 
 }  // namespace
+
+}  // namespace strokeseg::chart

@@ -1,82 +1,119 @@
 #include "sample_charts.h"
 
+#include <strokeseg/strokeseg.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "analysis.h"
 #include "calendar.h"
-#include "csv_prices.h"
-#include "file_bytes.h"
-#include "plugin/plugin.h"
+#include "chart_file.h"
+#include "extremes.h"
+#include "price_file.h"
 
 #ifndef STROKESEG_DATA_DIR
 #error "STROKESEG_DATA_DIR must name the sample data folder"
 #endif
 
-std::string DataFile(const std::string& name) {
-    return std::string(STROKESEG_DATA_DIR) + "/" + name;
-}
+namespace strokeseg::chart {
 
-void Analyse(ChartInput& input) {
-    const size_t n = input.bars.size();
-    std::vector<float> high(n), low(n), close(n);
-    for (size_t i = 0; i < n; ++i) {
-        high[i] = input.bars[i].high;
-        low[i] = input.bars[i].low;
-        close[i] = input.bars[i].close;
-    }
+namespace {
+
+CalcFunc Function(uint16_t number) {
     const FuncTableEntry* table = nullptr;
     RegisterTdxFunc(&table);
-    input.strokes.assign(n, 0.0f);
-    input.segments.assign(n, 0.0f);
+    const CalcFunc function = StrokesegFindFunc(table, number);
+    if (function == nullptr)
+        throw std::runtime_error("the core has no function " + std::to_string(number));
+    return function;
+}
+
+cli::Analysis Analyse(const readers::PriceHistory& history) {
+    const size_t n = readers::BarCount(history);
+    cli::Analysis analysis;
+    analysis.strokes.assign(n, 0.0f);
+    analysis.segments.assign(n, 0.0f);
     const auto count = static_cast<int32_t>(n);
-    table[0].funcAddress(count, input.strokes.data(), high.data(), low.data(), close.data());
-    table[1].funcAddress(count, input.segments.data(), input.strokes.data(), high.data(),
-                         low.data());
+    Function(STROKESEG_CALC_STROKES)(count, analysis.strokes.data(), history.high.data(),
+                                     history.low.data(), history.close.data());
+    Function(STROKESEG_CALC_SEGMENTS)(count, analysis.segments.data(), analysis.strokes.data(),
+                                      history.high.data(), history.low.data());
+    analysis.strokeEndpoints = cli::StrokeEndpoints(history, analysis.strokes);
+    analysis.segmentExtremes = cli::SegmentExtremes(analysis.strokeEndpoints, analysis.segments);
+    return analysis;
 }
 
-ChartInput SampleFileChart(const std::string& path, size_t maxBars) {
-    namespace readers = strokeseg::readers;
-    readers::FileBytes bytes;
-    std::string error;
-    if (!readers::ReadFileBytes(path, &bytes, &error)) throw std::runtime_error(error);
-    const readers::PriceRead read = readers::ReadCsvPrices(bytes.View(), path);
-    if (!readers::ReadOk(read)) throw std::runtime_error(read.error);
-    if (!readers::HasClose(read.history)) throw std::runtime_error(path + ": no close column");
-    const readers::PriceHistory& h = read.history;
-    ChartInput input;
-    input.title = path.substr(path.find_last_of('/') + 1);
-    const size_t count = std::min(maxBars, readers::BarCount(h));
-    for (size_t b = 0; b < count; ++b) {
-        input.bars.push_back(
-            {readers::FormatDate(h.date[b]), h.open[b], h.high[b], h.low[b], h.close[b]});
-    }
-    Analyse(input);
-    return input;
-}
-
-ChartInput RandomWalkChart(size_t count) {
-    ChartInput input;
-    input.title = "Random walk, " + std::to_string(count) + " bars";
+// A fixed pseudo-random walk, the same on every platform, with barsPerDay
+// bars on each weekday from 2000-01-03.
+readers::PriceHistory RandomWalk(size_t count, int barsPerDay) {
+    readers::PriceHistory history;
+    history.intraday = barsPerDay > 1;
     uint32_t state = 12345u;
-    const auto next = [&state] {  // uniform in [-1, 1), the same on every platform
+    const auto next = [&state] {  // uniform in [-1, 1)
         state = state * 1664525u + 1013904223u;
         return static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
     };
     float close = 50.0f;
+    const float step = 0.02f / static_cast<float>(barsPerDay);
     int64_t day = 10959;  // 2000-01-03, a Monday
-    for (size_t i = 0; i < count; ++i, ++day) {
+    for (size_t i = 0; i < count; ++i) {
+        const int slot = static_cast<int>(i % static_cast<size_t>(barsPerDay));
+        if (i > 0 && slot == 0) ++day;
         if ((day + 4) % 7 == 6) day += 2;  // Saturday: on to Monday
         const float open = close;
-        close = open * (1.0f + 0.02f * next());
-        const float spread = open * 0.01f * (1.0f + next());
-        const float high = (open > close ? open : close) + spread;
-        const float low = (open < close ? open : close) - spread * 0.8f;
-        input.bars.push_back(
-            {strokeseg::readers::FormatDate(strokeseg::readers::DateOfDayNumber(day)), open, high,
-             low, close});
+        // Prices in cents, as the files have them.
+        close = std::round(open * (1.0f + step * 5.0f * next()) * 100.0f) / 100.0f;
+        const float spread = std::round(open * step * 50.0f * (1.0f + next())) / 100.0f;
+        history.date.push_back(readers::DateOfDayNumber(day));
+        if (history.intraday)
+            history.minute.push_back(static_cast<int16_t>(slot * 1440 / barsPerDay));
+        history.open.push_back(open);
+        history.high.push_back(std::max(open, close) + spread);
+        history.low.push_back(std::min(open, close) - spread);
+        history.close.push_back(close);
+        history.volume.push_back(std::round(100000.0f * (1.5f + next())));
     }
-    Analyse(input);
-    return input;
+    return history;
 }
+
+}  // namespace
+
+std::string DataFile(const std::string& name) {
+    return std::string(STROKESEG_DATA_DIR) + "/" + name;
+}
+
+ChartInput AnalysedChart(const std::string& title, const readers::PriceHistory& history) {
+    std::string warning;
+    return cli::ChartInputFor(cli::ChartRequest{"chart.html", false, 0}, title, history,
+                              Analyse(history), &warning);
+}
+
+ChartInput SampleFileChart(const std::string& path, size_t maxBars) {
+    readers::PriceRead read = cli::LoadPriceFile(path, "", 100);
+    if (!readers::ReadOk(read)) throw std::runtime_error(read.error);
+    readers::PriceHistory& history = read.history;
+    if (readers::BarCount(history) > maxBars) {
+        for (auto* column :
+             {&history.open, &history.high, &history.low, &history.close, &history.volume}) {
+            if (!column->empty()) column->resize(maxBars);
+        }
+        history.date.resize(maxBars);
+        if (!history.minute.empty()) history.minute.resize(maxBars);
+    }
+    return AnalysedChart(path.substr(path.find_last_of('/') + 1), history);
+}
+
+ChartInput RandomWalkChart(size_t count) {
+    return AnalysedChart("Random walk, " + std::to_string(count) + " bars", RandomWalk(count, 1));
+}
+
+ChartInput TwoHourWalkChart(size_t count) {
+    return AnalysedChart("Two-hour random walk, " + std::to_string(count) + " bars",
+                         RandomWalk(count, 12));
+}
+
+}  // namespace strokeseg::chart

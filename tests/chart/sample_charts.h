@@ -1,23 +1,32 @@
 // Chart inputs for the tests: a bundled price file or a generated random
-// walk, analysed by the linked calculation core.
+// walk, analysed by the linked calculation core and laid out as the tool
+// lays out its charts.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "chart.h"
+#include "price_history.h"
 
-// The bars of a bundled CSV (date,open,high,low,close,volume), at most
+namespace strokeseg::chart {
+
+// The bars of a bundled price file, read by the tool's readers, at most
 // maxBars of them from the start, with strokes and segments.
 ChartInput SampleFileChart(const std::string& path, size_t maxBars);
 
 // `count` daily bars on consecutive weekdays from 2000-01-03: a fixed
-// pseudo-random walk, with strokes and segments.
+// pseudo-random walk, with strokes and segments and a volume.
 ChartInput RandomWalkChart(size_t count);
 
-// Fills strokes (third input: the close) and segments from the bars, through
-// the core's function table.
-void Analyse(ChartInput& input);
+// The same walk as two-hour bars around the clock on weekdays, 12 a day.
+ChartInput TwoHourWalkChart(size_t count);
+
+// The chart input of a history, analysed with the close as the third series.
+ChartInput AnalysedChart(const std::string& title, const readers::PriceHistory& history);
 
 // Full path of a file in the project's data folder.
 std::string DataFile(const std::string& name);
+
+}  // namespace strokeseg::chart

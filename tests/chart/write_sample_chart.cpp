@@ -1,5 +1,6 @@
 // Writes the chart of a price file, or of a generated random walk, as SVG and
-// HTML: write_sample_chart (FILE.csv | --walk BARS) OUT.svg OUT.html [MAX_BARS]
+// HTML: write_sample_chart (FILE | --walk BARS | --two-hour BARS) OUT.svg
+// OUT.html [MAX_BARS]
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,6 +11,8 @@
 #include "sample_charts.h"
 
 namespace {
+
+namespace chart = strokeseg::chart;
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary);
@@ -22,19 +25,24 @@ void WriteFile(const std::string& path, const std::string& text) {
 int main(int argc, char** argv) {
     try {
         const std::string source = argc > 1 ? argv[1] : "";
-        const bool walk = source == "--walk";
-        const int first = walk ? 3 : 2;
+        const bool generated = source == "--walk" || source == "--two-hour";
+        const int first = generated ? 3 : 2;
         if (argc < first + 2) {
-            std::fprintf(stderr, "usage: %s (FILE.csv | --walk BARS) OUT.svg OUT.html [MAX_BARS]\n",
+            std::fprintf(stderr,
+                         "usage: %s (FILE | --walk BARS | --two-hour BARS) OUT.svg OUT.html "
+                         "[MAX_BARS]\n",
                          argv[0]);
             return 2;
         }
         const size_t maxBars =
             argc > first + 2 ? std::strtoul(argv[first + 2], nullptr, 10) : SIZE_MAX;
-        const ChartInput input = walk ? RandomWalkChart(std::strtoul(argv[2], nullptr, 10))
-                                      : SampleFileChart(source, maxBars);
-        WriteFile(argv[first], RenderChartSvg(input));
-        WriteFile(argv[first + 1], RenderChartHtml(input));
+        const size_t bars = generated ? std::strtoul(argv[2], nullptr, 10) : 0;
+        const chart::ChartInput input = source == "--walk" ? chart::RandomWalkChart(bars)
+                                        : source == "--two-hour"
+                                            ? chart::TwoHourWalkChart(bars)
+                                            : chart::SampleFileChart(source, maxBars);
+        WriteFile(argv[first], chart::RenderChartSvg(input));
+        WriteFile(argv[first + 1], chart::RenderChartHtml(input));
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

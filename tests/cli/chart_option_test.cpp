@@ -1,23 +1,28 @@
 // strokeseg analyze --chart: the chart file is written beside the result and
-// holds the analysis that the result holds.
+// holds the analysis that the result holds; --last and --colors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "chart_checks.h"
+#include "page_checks.h"
 #include "price_fixtures.h"
 #include "tool_output.h"
 #include "tool_process.h"
 
 namespace {
 
-TEST(ChartOption, WritesSvgAndPageWithTheStrokesAndSegmentsOfTheResult) {
+namespace chart = strokeseg::chart;
+
+TEST(ChartOption, WritesSvgWithTheStrokesAndSegmentsOfTheResult) {
     ScratchFolder folder;
     const std::vector<FixtureBar> bars = SwingBars(250);
     const std::string input = folder.Write("SZ000001.day", DayBytes(bars));
-    for (const char* chartName : {"chart.svg", "chart.html"}) {
+    for (const char* chartName : {"chart.svg", "CHART.SVG"}) {
         SCOPED_TRACE(chartName);
         const ToolRun run = RunTool(
             {"analyze", input, "-o", folder.File("out.csv"), "--chart", folder.File(chartName)});
@@ -49,6 +54,81 @@ TEST(ChartOption, WritesSvgAndPageWithTheStrokesAndSegmentsOfTheResult) {
         EXPECT_EQ(static_cast<long>(strokeLines[0].size()), endpoints);
         EXPECT_EQ(static_cast<long>(segmentLines[0].size()), lineBars);
     }
+}
+
+// The page's lists are the result's lists: the same bars, kinds and values.
+TEST(ChartOption, PageHoldsTheBarsAndListsOfTheResult) {
+    ScratchFolder folder;
+    const std::vector<FixtureBar> bars = SwingBars(250);
+    const std::string input = folder.Write("SZ000001.day", DayBytes(bars));
+    const ToolRun run = RunTool({"analyze", input, "--json", "-o", folder.File("out.json"),
+                                 "--chart", folder.File("chart.html")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const nlohmann::json result = nlohmann::json::parse(ReadFile(folder.File("out.json")));
+    const nlohmann::json page = chart::PageData(ReadFile(folder.File("chart.html")));
+    ASSERT_EQ(page.value("count", 0u), bars.size());
+    for (const char* list : {"strokeEndpoints", "segmentExtremes"}) {
+        SCOPED_TRACE(list);
+        const nlohmann::json& expected = result[list];
+        const nlohmann::json& drawn =
+            page[list == std::string("strokeEndpoints") ? "strokes" : "segments"];
+        const std::string flags = drawn["flags"];
+        ASSERT_EQ(flags.size(), expected.size());
+        EXPECT_GE(flags.size(), 2u);
+        const auto barsDrawn = chart::DecodeDeltaColumn(drawn["bar"], flags.size());
+        const auto ticks = chart::DecodeDeltaColumn(drawn["value"], flags.size());
+        const int decimals = page["decimals"];
+        for (size_t i = 0; i < flags.size(); ++i) {
+            EXPECT_EQ(barsDrawn[i], expected[i]["bar"].get<int64_t>()) << i;
+            EXPECT_EQ(flags[i], expected[i]["kind"] == "top" ? 't' : 'b') << i;
+            EXPECT_FLOAT_EQ(
+                static_cast<float>(static_cast<double>(ticks[i]) / std::pow(10.0, decimals)),
+                expected[i]["value"].get<float>())
+                << i;
+        }
+    }
+}
+
+// Past the limit the page shows the last bars and says so; --last chooses
+// another number and 0 all; --colors turns the candle colours round.
+TEST(ChartOption, LastBarsAndColours) {
+    ScratchFolder folder;
+    const std::string input = folder.Write("long.day", DayBytes(SwingBars(250003)));
+    struct Case {
+        std::vector<std::string> options;
+        size_t bars;
+        std::string warning;
+        std::string upColour;
+    };
+    const std::string chartFile = folder.File("chart.html");
+    const Case cases[] = {
+        {{},
+         250000,
+         "strokeseg: " + chartFile +
+             ": 250,003 bars are more than a chart opens quickly; it shows the last 250,000 "
+             "(--last N for another number, --last 0 for all)\n",
+         "#d7372f"},
+        {{"--last", "0"}, 250003, "", "#d7372f"},
+        {{"--last", "300", "--colors", "green-up"}, 300, "", "#1b9e5a"},
+        {{"--last", "300000", "--colors", "red-up"}, 250003, "", "#d7372f"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"analyze", input,    "-o", folder.File("out.csv"),
+                                              "--chart", chartFile};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(arguments.back());
+        const ToolRun run = RunTool(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, c.warning);
+        const std::string page = ReadFile(chartFile);
+        const nlohmann::json data = chart::PageData(page);
+        EXPECT_EQ(data.value("count", 0u), c.bars);
+        EXPECT_EQ(data["colours"]["up"], c.upColour);
+        EXPECT_EQ(page.find("the last 300 of 250,003 bars") != std::string::npos, c.bars == 300);
+    }
+    // The result keeps every bar whatever the chart shows.
+    EXPECT_EQ(SplitCsv(ReadFile(folder.File("out.csv"))).size(), 250003u + 1);
 }
 
 TEST(ChartOption, RefusesOtherChartFormatsAndWritesNothing) {

@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""The HTML chart in headless Chromium, as a trader uses it.
+
+  page_in_chromium.py --tool STROKESEG --data DATA_DIR --out DIR [--bars N]
+
+For each bundled price file, and for a generated two-hour history of N bars
+(100000 by default) with four-decimal prices, strokeseg writes the page;
+Chromium opens it from file:// with the network switched off and the test
+checks: no request leaves the page, no console error or exception, the
+chart's canvases hold pixels of the stroke and of the segment colour, a wheel
+turn zooms and a drag pans the visible range, and the legend under the
+crosshair shows the hovered bar's date, open, high, low and close as the
+tool's result has them, in the precision of the file. Size, bytes per bar
+and load time of each page are printed, not checked.
+
+Fails (never skips) when Chromium is missing.
+"""
+import argparse
+import csv
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+from cdp_browser import Browser, BrowserError
+
+WIDTH, HEIGHT = 1400, 800
+SAMPLES = ["goog_daily_2004-08-19_2008-10-14.csv", "msft_daily_2000-09-27_2001-09-27.csv",
+           "vix_daily_2009-06-01_2009-07-31.csv"]
+STROKE_COLOUR, SEGMENT_COLOUR = "#1f5fd6", "#f08c00"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def write_two_hour_history(path, bars):
+    """A random walk of a currency pair: two-hour bars around the clock on
+    weekdays, prices with four decimals, a volume."""
+    generator = random.Random(20240101)
+    price = 1.2500
+    day = 0  # 2018-01-01, a Monday
+    with open(path, "w", newline="") as file:
+        out = csv.writer(file)
+        out.writerow(["date", "time", "open", "high", "low", "close", "volume"])
+        for bar in range(bars):
+            slot = bar % 12
+            if bar and slot == 0:
+                day += 3 if day % 7 == 4 else 1
+            open_ = price
+            price = max(0.5, price + generator.gauss(0, 0.0015))
+            high = max(open_, price) + abs(generator.gauss(0, 0.0006))
+            low = min(open_, price) - abs(generator.gauss(0, 0.0006))
+            date = time.strftime("%Y-%m-%d", time.gmtime((17532 + day) * 86400))
+            out.writerow([date, "%02d:00" % (slot * 2), "%.4f" % open_, "%.4f" % high,
+                          "%.4f" % low, "%.4f" % price, generator.randint(100, 5000)])
+
+
+def decimals_of(path):
+    """The most decimals of any price in a CSV file."""
+    most = 0
+    with open(path) as file:
+        for row in csv.DictReader(file):
+            for column in ("open", "high", "low", "close"):
+                text = row[column]
+                most = max(most, len(text.split(".")[1]) if "." in text else 0)
+    return most
+
+
+def analyse(tool, data, out_dir):
+    name = os.path.splitext(os.path.basename(data))[0]
+    page = os.path.join(out_dir, name + ".html")
+    result = os.path.join(out_dir, name + ".result.csv")
+    started = time.monotonic()
+    subprocess.run([tool, "analyze", data, "-o", result, "--chart", page], check=True,
+                   timeout=120)
+    with open(result) as file:
+        rows = list(csv.DictReader(file))
+    return page, rows, time.monotonic() - started
+
+
+def visible_range(browser):
+    return browser.evaluate("strokesegChart.chart.timeScale().getVisibleLogicalRange()")
+
+
+def settle(browser):
+    """Waits until the chart has drawn what the last input asked for."""
+    browser.evaluate("new Promise(done => requestAnimationFrame(() => "
+                     "requestAnimationFrame(() => done(true))))")
+
+
+COUNT_COLOURS = """
+(function (colours) {
+  var counts = colours.map(function () { return 0; });
+  document.querySelectorAll("#chart canvas").forEach(function (canvas) {
+    if (!canvas.width || !canvas.height) return;
+    var pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    colours.forEach(function (colour, k) {
+      var r = parseInt(colour.substr(1, 2), 16), g = parseInt(colour.substr(3, 2), 16),
+          b = parseInt(colour.substr(5, 2), 16);
+      for (var i = 0; i < pixels.length; i += 4) {
+        if (Math.abs(pixels[i] - r) + Math.abs(pixels[i + 1] - g) +
+            Math.abs(pixels[i + 2] - b) < 40 && pixels[i + 3] > 200) counts[k]++;
+      }
+    });
+  });
+  return counts;
+})
+"""
+
+
+def check_page(page, rows, decimals, screenshot):
+    url = "file://" + os.path.abspath(page)
+    with Browser(WIDTH, HEIGHT) as browser:
+        for domain in ("Page", "Runtime", "Network", "Log"):
+            browser.call(domain + ".enable")
+        browser.call("Network.emulateNetworkConditions", offline=True, latency=0,
+                     downloadThroughput=-1, uploadThroughput=-1)
+        started = time.monotonic()
+        browser.call("Page.navigate", url=url)
+        browser.wait_for("window.strokesegChart !== undefined")
+        settle(browser)
+        load_seconds = time.monotonic() - started
+
+        # The latest bars are in view at first.
+        first = visible_range(browser)
+        check(first["to"] >= len(rows) - 1, "the last bar is not in view at first: %r" % first)
+
+        counts = browser.evaluate(COUNT_COLOURS + "([%r, %r])" % (STROKE_COLOUR, SEGMENT_COLOUR))
+        check(counts[0] >= 100, "too few pixels of the stroke colour: %d" % counts[0])
+        if any(float(row["segment"]) > 0 for row in rows):
+            check(counts[1] >= 100, "too few pixels of the segment colour: %d" % counts[1])
+
+        # A wheel turn towards the screen zooms in: fewer bars in view.
+        x, y = WIDTH // 2, HEIGHT // 3
+        for _ in range(3):
+            browser.mouse("mouseWheel", x, y, deltaX=0, deltaY=-300)
+            settle(browser)
+        zoomed = visible_range(browser)
+        check(zoomed["to"] - zoomed["from"] < 0.9 * (first["to"] - first["from"]),
+              "the wheel did not zoom in: %r then %r" % (first, zoomed))
+
+        # Dragging to the right brings earlier bars into view.
+        browser.mouse("mousePressed", x, y, button="left", buttons=1, clickCount=1)
+        for step in range(1, 11):
+            browser.mouse("mouseMoved", x + 15 * step, y, button="left", buttons=1)
+        browser.mouse("mouseReleased", x + 150, y, button="left", buttons=0, clickCount=1)
+        settle(browser)
+        panned = visible_range(browser)
+        check(panned["from"] < zoomed["from"] - 3,
+              "the drag did not pan: %r then %r" % (zoomed, panned))
+
+        # The legend under the crosshair is the hovered bar's: one in the
+        # middle of the view.
+        bar, bar_x, chart_y = browser.evaluate(
+            "(function () { var scale = strokesegChart.chart.timeScale();"
+            " var range = scale.getVisibleLogicalRange();"
+            " var bar = Math.round((Math.max(range.from, 0) + Math.min(range.to, %d)) / 2);"
+            " var box = document.getElementById('chart').getBoundingClientRect();"
+            " return [bar, box.left + scale.logicalToCoordinate(bar), box.top + 100]; })()"
+            % (len(rows) - 1))
+        browser.mouse("mouseMoved", bar_x, chart_y)
+        settle(browser)
+        legend = browser.evaluate(
+            "(function () { var l = document.getElementById('legend');"
+            " return [Number(l.getAttribute('data-bar')), l.textContent]; })()")
+        check(legend[0] == bar, "hovering bar %d shows the legend of bar %r" % (bar, legend[0]))
+        row = rows[bar]
+        date = row["date"] + (" " + row["time"] if "time" in row else "")
+        expected = [date] + ["%s %.*f" % (name[0].upper(), decimals, float(row[name]))
+                             for name in ("open", "high", "low", "close")]
+        for part in expected:
+            check(part in legend[1], "the legend of bar %d lacks %r: %s" % (bar, part, legend[1]))
+        for number in re.findall(r"(?:stroke|segment) (\d+\.\d+)", legend[1]):
+            check(len(number.split(".")[1]) == decimals,
+                  "a line value in another precision than the prices: %s" % legend[1])
+
+        if screenshot:
+            browser.call("Input.dispatchMouseEvent", type="mouseMoved", x=-1, y=-1)
+            browser.screenshot(screenshot)
+
+        problems = []
+        for event in browser.events:
+            method, params = event["method"], event.get("params", {})
+            if method == "Network.requestWillBeSent" and params["request"]["url"] != url:
+                problems.append("request to " + params["request"]["url"])
+            elif method == "Runtime.exceptionThrown":
+                problems.append("exception: %s" % params["exceptionDetails"].get("text"))
+            elif method == "Runtime.consoleAPICalled" and params["type"] in ("error", "assert"):
+                problems.append("console error: %r" % params["args"])
+            elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
+                problems.append("log error: " + params["entry"]["text"])
+        check(not problems, "; ".join(problems))
+        return load_seconds, " ".join(legend[1].split())
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--bars", type=int, default=100000)
+    parser.add_argument("--screenshots", help="folder for a screenshot of each page")
+    options = parser.parse_args()
+    if os.path.isdir(options.out):
+        shutil.rmtree(options.out)
+    os.makedirs(options.out)
+
+    generated = os.path.join(options.out, "two_hour_%d.csv" % options.bars)
+    write_two_hour_history(generated, options.bars)
+    files = [os.path.join(options.data, name) for name in SAMPLES] + [generated]
+    failures = 0
+    for data in files:
+        name = os.path.basename(data)
+        try:
+            page, rows, tool_seconds = analyse(options.tool, data, options.out)
+            size = os.path.getsize(page)
+            with open(page, encoding="utf-8") as file:
+                text = file.read()
+            data_block = re.search(r'<script id="chart-data"[^>]*>(.*?)</script>', text, re.S)
+            check(data_block is not None, "the page has no data block")
+            shot = (os.path.join(options.screenshots, os.path.splitext(name)[0] + ".png")
+                    if options.screenshots else None)
+            load, legend = check_page(page, rows, decimals_of(data), shot)
+            print("%s: %d bars, page %.0f KB (data %.1f bytes per bar), strokeseg %.2f s, "
+                  "loaded in %.2f s; legend: %s"
+                  % (name, len(rows), size / 1024, len(data_block.group(1)) / len(rows),
+                     tool_seconds, load, legend))
+        except (Failure, BrowserError, subprocess.SubprocessError, OSError) as error:
+            failures += 1
+            print("FAIL %s: %s" % (name, error), file=sys.stderr)
+    print("%d passed, %d failed" % (len(files) - failures, failures))
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
