@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing strokeseg needs.
-# Runs apt-get as root, or through sudo for another user; does nothing when
-# every package is already there. Recommended packages come along: Wine and
-# Chromium are tested with them.
+# Installs the Debian 12 packages that building and testing strokeseg needs,
+# then the npm packages of chart/web/package-lock.json (the chart library
+# that the build embeds into strokeseg). Runs apt-get as root, or through
+# sudo for another user; does nothing when everything is already there.
+# Recommended packages come along: Wine and Chromium are tested with them.
 set -euo pipefail
 
 packages=(
@@ -16,17 +17,30 @@ packages=(
   python3-venv python3-setuptools python3-wheel
 )
 foreign_i386=(wine32:i386)
+# Debian's npm brings Node.js along; a Node.js from elsewhere that has its
+# own npm is kept (Debian's npm would conflict with it).
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}" "${foreign_i386[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
-if [ ${#foreign_i386[@]} -gt 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${as_root[@]}" dpkg --add-architecture i386
+if [ ${#missing[@]} -gt 0 ]; then
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  if [ ${#foreign_i386[@]} -gt 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${as_root[@]}" dpkg --add-architecture i386
+  fi
+  "${as_root[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y "${missing[@]}"
 fi
-"${as_root[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y "${missing[@]}"
+
+# Exactly the versions and checksums of the lock file, without running any
+# package's install scripts; again only when the lock file differs from the
+# one installed last.
+chart_web="$(cd "$(dirname "$0")/../chart/web" && pwd)"
+installed_lock="$chart_web/node_modules/.installed-package-lock.json"
+if ! cmp -s "$chart_web/package-lock.json" "$installed_lock"; then
+  (cd "$chart_web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  cp "$chart_web/package-lock.json" "$installed_lock"
+fi

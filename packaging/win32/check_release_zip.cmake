@@ -1,8 +1,8 @@
 # cmake -DCPACK=... -DCONFIG=CPackConfig.cmake -DWORK_DIR=... -DNAME=<zip name>
 #       -DDLL=<built strokeseg.dll> -P check_release_zip.cmake
 # Packs the release zip into WORK_DIR and checks that it holds exactly
-# NAME/INSTALL.txt, NAME/LICENSE and NAME/strokeseg.dll, the last identical
-# to the DLL that the build produced.
+# NAME/INSTALL.txt, NAME/LICENSE, NAME/THIRD-PARTY-NOTICES.txt and
+# NAME/strokeseg.dll, the last identical to the DLL that the build produced.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${WORK_DIR}
@@ -20,7 +20,8 @@ file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
 file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${WORK_DIR}/unpacked)
 file(GLOB_RECURSE contents RELATIVE ${WORK_DIR}/unpacked ${WORK_DIR}/unpacked/*)
 list(SORT contents)
-set(expected ${NAME}/INSTALL.txt ${NAME}/LICENSE ${NAME}/strokeseg.dll)
+set(expected ${NAME}/INSTALL.txt ${NAME}/LICENSE ${NAME}/THIRD-PARTY-NOTICES.txt
+             ${NAME}/strokeseg.dll)
 if(NOT contents STREQUAL expected)
   message(FATAL_ERROR "${NAME}.zip holds '${contents}', expected '${expected}'")
 endif()
