@@ -42,7 +42,7 @@ void AddPoints(const std::vector<Extreme>& extremes, size_t first, size_t end,
         points->push_back(
             {static_cast<int32_t>(bar - first),
              extreme.kind == ExtremeKind::Top ? chart::PointKind::Top : chart::PointKind::Bottom,
-             extreme.value, false});
+             extreme.value, extreme.provisional});
     }
 }
 

@@ -130,9 +130,21 @@ def check_page(page, rows, decimals, screenshot):
         settle(browser)
         load_seconds = time.monotonic() - started
 
+        if screenshot:
+            browser.screenshot(screenshot)
+
         # The latest bars are in view at first.
         first = visible_range(browser)
         check(first["to"] >= len(rows) - 1, "the last bar is not in view at first: %r" % first)
+
+        # The lines to the points that later bars could still move are dashed.
+        for line in ("strokes", "segments"):
+            dashed = browser.evaluate(
+                "(function (line) { return [line.dashed.options().lineStyle,"
+                " line.dashed.data().length]; })(strokesegChart.%s)" % line)
+            check(dashed[0] == 2, "the provisional %s are not dashed: %r" % (line, dashed))
+            if line == "strokes":
+                check(dashed[1] >= 2, "no dashed line to the last stroke endpoint")
 
         counts = browser.evaluate(COUNT_COLOURS + "([%r, %r])" % (STROKE_COLOUR, SEGMENT_COLOUR))
         check(counts[0] >= 100, "too few pixels of the stroke colour: %d" % counts[0])
@@ -183,10 +195,6 @@ def check_page(page, rows, decimals, screenshot):
             check(len(number.split(".")[1]) == decimals,
                   "a line value in another precision than the prices: %s" % legend[1])
 
-        if screenshot:
-            browser.call("Input.dispatchMouseEvent", type="mouseMoved", x=-1, y=-1)
-            browser.screenshot(screenshot)
-
         problems = []
         for event in browser.events:
             method, params = event["method"], event.get("params", {})
@@ -208,7 +216,7 @@ def main():
     parser.add_argument("--data", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--bars", type=int, default=100000)
-    parser.add_argument("--screenshots", help="folder for a screenshot of each page")
+    parser.add_argument("--screenshots", help="folder for a screenshot of each page as it opens")
     options = parser.parse_args()
     if os.path.isdir(options.out):
         shutil.rmtree(options.out)

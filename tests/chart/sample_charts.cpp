@@ -42,8 +42,11 @@ cli::Analysis Analyse(const readers::PriceHistory& history) {
                                      history.low.data(), history.close.data());
     Function(STROKESEG_CALC_SEGMENTS)(count, analysis.segments.data(), analysis.strokes.data(),
                                       history.high.data(), history.low.data());
-    analysis.strokeEndpoints = cli::StrokeEndpoints(history, analysis.strokes);
-    analysis.segmentExtremes = cli::SegmentExtremes(analysis.strokeEndpoints, analysis.segments);
+    std::string error;
+    if (!cli::ListExtremes(history, history.close.data(), &analysis.strokeEndpoints,
+                           &analysis.segmentExtremes, &error)) {
+        throw std::runtime_error(error);
+    }
     return analysis;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -56,7 +57,8 @@ TEST(ChartOption, WritesSvgWithTheStrokesAndSegmentsOfTheResult) {
     }
 }
 
-// The page's lists are the result's lists: the same bars, kinds and values.
+// The page's lists are the result's lists: the same bars, kinds and values;
+// the last stroke endpoint, which later bars can still move, is provisional.
 TEST(ChartOption, PageHoldsTheBarsAndListsOfTheResult) {
     ScratchFolder folder;
     const std::vector<FixtureBar> bars = SwingBars(250);
@@ -81,11 +83,15 @@ TEST(ChartOption, PageHoldsTheBarsAndListsOfTheResult) {
         const int decimals = page["decimals"];
         for (size_t i = 0; i < flags.size(); ++i) {
             EXPECT_EQ(barsDrawn[i], expected[i]["bar"].get<int64_t>()) << i;
-            EXPECT_EQ(flags[i], expected[i]["kind"] == "top" ? 't' : 'b') << i;
+            EXPECT_EQ(std::tolower(flags[i]), expected[i]["kind"] == "top" ? 't' : 'b') << i;
             EXPECT_FLOAT_EQ(
                 static_cast<float>(static_cast<double>(ticks[i]) / std::pow(10.0, decimals)),
                 expected[i]["value"].get<float>())
                 << i;
+        }
+        if (list == std::string("strokeEndpoints")) {
+            EXPECT_TRUE(std::isupper(flags.back())) << flags;
+            EXPECT_TRUE(std::islower(flags.front())) << flags;
         }
     }
 }
