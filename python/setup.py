@@ -1,9 +1,10 @@
-"""Builds the strokeseg wheel with the shared library inside the package.
+"""Builds the strokeseg wheel with the shared libraries inside the package.
 
-The library is taken from the path in STROKESEG_LIBRARY, or else from
-strokeseg/ itself where a copy has been put; the build stops with a message
-when there is neither. The wheel is then specific to the platform of that
-library.
+The plug-in library is taken from the path in STROKESEG_LIBRARY, the analysis
+library from STROKESEG_ANALYSIS_LIBRARY (or from next to the plug-in
+library), or else each from strokeseg/ itself where a copy has been put; the
+build stops with a message when there is neither. The wheel is then specific
+to the platform of those libraries.
 """
 
 import os
@@ -21,22 +22,31 @@ _spec = importlib.util.spec_from_file_location(
 _library = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(_library)
 LIBRARY_NAME = _library.library_file_name()
+ANALYSIS_NAME = _library.library_file_name("strokeseg_analysis")
+
+
+def _copy_library(target: Path, variable: str, given: str, name: str) -> None:
+    if given:
+        if not Path(given).is_file():
+            raise SystemExit(f"{variable}={given}: no such file")
+        shutil.copyfile(given, target)
+    elif not target.is_file():
+        raise SystemExit(
+            f"no {name} to put into the package: set {variable} to the built library "
+            f"or copy it into strokeseg/"
+        )
 
 
 class BuildWithLibrary(build_py):
     def run(self):
         super().run()
-        target = Path(self.build_lib) / "strokeseg" / LIBRARY_NAME
-        given = os.environ.get("STROKESEG_LIBRARY")
-        if given:
-            if not Path(given).is_file():
-                raise SystemExit(f"STROKESEG_LIBRARY={given}: no such file")
-            shutil.copyfile(given, target)
-        elif not target.is_file():
-            raise SystemExit(
-                f"no {LIBRARY_NAME} to put into the package: set STROKESEG_LIBRARY to the "
-                f"built library (for instance build/src/{LIBRARY_NAME}) or copy it into strokeseg/"
-            )
+        package = Path(self.build_lib) / "strokeseg"
+        plugin = os.environ.get("STROKESEG_LIBRARY", "")
+        _copy_library(package / LIBRARY_NAME, "STROKESEG_LIBRARY", plugin, LIBRARY_NAME)
+        analysis = os.environ.get("STROKESEG_ANALYSIS_LIBRARY", "")
+        if not analysis and plugin and (Path(plugin).parent / ANALYSIS_NAME).is_file():
+            analysis = str(Path(plugin).parent / ANALYSIS_NAME)
+        _copy_library(package / ANALYSIS_NAME, "STROKESEG_ANALYSIS_LIBRARY", analysis, ANALYSIS_NAME)
 
 
 class BinaryDistribution(Distribution):

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import ctypes
 import enum
 from dataclasses import dataclass
 from typing import List, NamedTuple, Optional, Tuple
@@ -9,6 +10,7 @@ from typing import List, NamedTuple, Optional, Tuple
 import numpy as np
 
 from ._library import CALC_SEGMENTS, CALC_STROKES, Library, load
+from ._native import SEGMENT, STROKE, check, native, pointer
 from ._series import SeriesLike, as_float32, check_same_length, check_series
 
 _library: Library = load()
@@ -31,15 +33,15 @@ class Point(NamedTuple):
 
 @dataclass(frozen=True)
 class Analysis:
-    """Both series and the extremes read from them.
+    """Both series and the lists of extremes.
 
     strokes: the stroke-mark series (see `strokes`).
     segments: the segment line (see `segments`).
     stroke_points: the stroke endpoints, oldest first; tops and bottoms
         alternate. The first and the last bar, which carry the third series,
-        are not among them.
-    segment_points: the segment tops and bottoms through which the segment
-        line runs, oldest first.
+        are not among them; endpoints of any value are.
+    segment_points: the segment tops and bottoms that the segment line joins,
+        oldest first.
     """
 
     strokes: np.ndarray
@@ -49,8 +51,13 @@ class Analysis:
 
 
 def library_path() -> str:
-    """The path of the loaded library."""
+    """The path of the loaded plug-in library."""
     return str(_library.path)
+
+
+def analysis_library_path() -> str:
+    """The path of the loaded analysis library."""
+    return str(native.path)
 
 
 def _price_series(
@@ -113,106 +120,61 @@ def segments(marks: SeriesLike) -> np.ndarray:
     return out
 
 
-def _kinds_by_alternation(known: List[Optional[Kind]]) -> List[Kind]:
-    """Completes kinds that alternate from the first known one; when none is
-    known, the first is taken as a top."""
-    first_known = next((i for i, kind in enumerate(known) if kind is not None), None)
-    start = known[first_known] if first_known is not None else Kind.TOP
-    offset = first_known or 0
-    other = {Kind.TOP: Kind.BOTTOM, Kind.BOTTOM: Kind.TOP}
-    return [start if (i - offset) % 2 == 0 else other[start] for i in range(len(known))]
-
-
-def stroke_points(marks: np.ndarray, high: np.ndarray, low: np.ndarray) -> List[Point]:
-    """The stroke endpoints in a series from `strokes`, with their kinds.
-
-    A top carries the highest high of its merged bars and a bottom their
-    lowest low, so a value above the bar's low is a top and one below its high
-    a bottom. Only a bar whose high, low and value are all equal leaves the
-    kind open; endpoints alternate, so it follows from the others."""
-    bars = [int(b) + 1 for b in np.flatnonzero(marks[1:-1] != 0)]
-    known: List[Optional[Kind]] = []
-    for bar in bars:
-        value = marks[bar]
-        known.append(Kind.TOP if value > low[bar] else Kind.BOTTOM if value < high[bar] else None)
-    kinds = _kinds_by_alternation(known)
-    return [Point(bar, kind, float(marks[bar])) for bar, kind in zip(bars, kinds)]
-
-
-def _same_bits(a: np.ndarray, b: np.ndarray) -> bool:
-    return bool(np.array_equal(a.view(np.uint32), b.view(np.uint32)))
-
-
-def _line_gives(line: np.ndarray, p: int, k: int) -> bool:
-    """Whether the straight line from bar p to bar k, computed as the segment
-    function computes it in 32-bit floats, gives the values between them."""
-    left = line[p]
-    d = line[k] - left
-    w = np.float32(k - p)
-    f = np.arange(1, k - p, dtype=np.float32)
-    return _same_bits((d / w) * f + left, line[p + 1 : k])
-
-
-def segment_points(marks: np.ndarray, line: np.ndarray) -> List[Point]:
-    """The segment tops and bottoms in a line from `segments` over `marks`.
-
-    Every extreme is a mark whose value the line keeps, and tops and bottoms
-    alternate; a top is found where a stroke down starts, a bottom where a
-    stroke up starts. The line need not turn at an extreme (a top may lie
-    below the bottom before it), so the extremes are found as a path from the
-    first bar of the line to its last: each step goes to a mark of the other
-    kind from which the line between the two, drawn as the segment function
-    draws it, gives every bar in between."""
-    drawn = np.flatnonzero(line > 0)
-    if len(drawn) == 0:
+def _points(lists, level: int) -> List[Point]:
+    count = native.strokeseg_lists_count(lists, level)
+    if count == 0:
         return []
-    first, last = int(drawn[0]), int(drawn[-1])
-    mark_bars = [int(b) for b in np.flatnonzero(marks > 0)]
-    candidates: List[Point] = []
-    for index, bar in enumerate(mark_bars[:-1]):
-        if first <= bar <= last and _same_bits(line[bar : bar + 1], marks[bar : bar + 1]):
-            rising = marks[mark_bars[index + 1]] > marks[bar]
-            candidates.append(Point(bar, Kind.BOTTOM if rising else Kind.TOP, float(marks[bar])))
-    if not candidates or candidates[0].bar != first:
-        return []
+    records = native.strokeseg_lists_points(lists, level)
+    return [Point(records[i].bar, Kind(records[i].kind), records[i].value) for i in range(count)]
 
-    # A mark that merely lies on the line can start a step that leads
-    # nowhere; such dead ends are left and never tried again.
-    dead = [False] * len(candidates)
-    path, try_from = [0], [1]
-    while path and candidates[path[-1]].bar != last:
-        at = path[-1]
-        step = try_from[-1]
-        while step < len(candidates) and (
-            dead[step]
-            or candidates[step].kind == candidates[at].kind
-            or not _line_gives(line, candidates[at].bar, candidates[step].bar)
-        ):
-            step += 1
-        if step == len(candidates):
-            dead[at] = True
-            path.pop()
-            try_from.pop()
-            continue
-        try_from[-1] = step + 1
-        path.append(step)
-        try_from.append(step + 1)
 
-    # Two extremes in a row that lie on one straight line through their
-    # neighbours show nothing in the line; they are left out.
-    points: List[Point] = []
-    for c in path:
-        points.append(candidates[c])
-        while len(points) >= 4 and _line_gives(line, points[-4].bar, points[-1].bar):
-            del points[-3:-1]
-    return points
+def _lists(high: np.ndarray, low: np.ndarray, third: np.ndarray, marks, line):
+    """Runs the batch part of the analysis library; the lists of both levels."""
+    lists = ctypes.c_void_p()
+    check(native.strokeseg_analyze(len(high), pointer(high), pointer(low), pointer(third),
+                                   pointer(marks), pointer(line), ctypes.byref(lists)))
+    try:
+        return _points(lists, STROKE), _points(lists, SEGMENT)
+    finally:
+        native.strokeseg_lists_free(lists)
+
+
+def stroke_points(marks: np.ndarray, high: SeriesLike, low: SeriesLike) -> List[Point]:
+    """The stroke endpoints of the bars with these highs and lows, with their
+    kinds, as the computation that wrote `marks` (a series from `strokes`)
+    found them: every endpoint on bars 1 to n - 2, whatever its value (0 and
+    negative ones too, which `segments` does not take as marks)."""
+    high32, low32, third32 = _price_series(high, low, None)
+    check_same_length(marks=check_series("marks", marks), high=high32)
+    return _lists(high32, low32, third32, None, None)[0]
+
+
+def segment_points(marks: SeriesLike, line: Optional[SeriesLike] = None) -> List[Point]:
+    """The segment tops and bottoms that `segments` writes into its line over
+    `marks`: a top where a stroke down begins, a bottom where a stroke up
+    begins, between consecutive marks above 0. Taken from the computation;
+    `line` is not needed and only checked for its length."""
+    marks32 = as_float32(check_series("marks", marks))
+    if line is not None:
+        check_same_length(marks=marks32, line=check_series("line", line))
+    lists = ctypes.c_void_p()
+    check(native.strokeseg_segment_extremes(len(marks32), pointer(marks32), None,
+                                            ctypes.byref(lists)))
+    try:
+        return _points(lists, SEGMENT)
+    finally:
+        native.strokeseg_lists_free(lists)
 
 
 def analyze(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = None) -> Analysis:
-    """`strokes` and `segments` of the bars, with the extremes read from them.
+    """`strokes` and `segments` of the bars, with the lists of stroke
+    endpoints and segment extremes that the computation found, in one linear
+    pass that releases the GIL.
 
-    Takes the same arguments and raises the same errors as `strokes`."""
+    Takes the same arguments and raises the same errors as `strokes`, and
+    MemoryError when the library cannot get the memory for the lists."""
     high32, low32, third32 = _price_series(high, low, third)
-    marks = _run_strokes(high32, low32, third32)
-    line = segments(marks)
-    return Analysis(marks, line, stroke_points(marks, high32, low32), segment_points(marks, line))
+    marks = np.empty(len(high32), np.float32)
+    line = np.empty(len(high32), np.float32)
+    stroke_list, segment_list = _lists(high32, low32, third32, marks, line)
+    return Analysis(marks, line, stroke_list, segment_list)

@@ -36,13 +36,14 @@ class FuncTableEntry(ctypes.Structure):
     _fields_ = [("funcNumber", ctypes.c_uint16), ("funcAddress", ctypes.c_void_p)]
 
 
-def library_file_name() -> str:
-    """The file name of the shared library on this platform."""
+def library_file_name(stem: str = "strokeseg") -> str:
+    """The file name of the shared library `stem` on this platform (the
+    plug-in library, or strokeseg_analysis)."""
     if sys.platform == "win32":
-        return "strokeseg.dll"
+        return f"{stem}.dll"
     if sys.platform == "darwin":
-        return "libstrokeseg.dylib"
-    return "libstrokeseg.so"
+        return f"lib{stem}.dylib"
+    return f"lib{stem}.so"
 
 
 def candidate_paths() -> List[Path]:
@@ -96,30 +97,39 @@ class Library:
         self._functions[number](len(out), pointer(out), pointer(in_a), pointer(in_b), pointer(in_c))
 
 
-def load() -> Library:
-    """Loads the library from the first candidate path that holds a usable one.
-
-    Raises ImportError naming every path tried and why each failed."""
+def load_first(paths: List[Path], open_library, description: str, variable: str, file_name: str):
+    """open_library(path) for the first of the paths that holds a usable
+    library; it raises OSError with a message for one that is not. Raises
+    ImportError naming every path tried and why each failed."""
     failures = []
-    for path in candidate_paths():
+    for path in paths:
         if not path.is_file():
             failures.append(f"{path}: no such file")
             continue
         try:
-            handle = ctypes.CDLL(str(path.resolve()))
-            functions = _read_table(path, handle)
+            return open_library(path)
         except OSError as error:
             failures.append(str(error))
-            continue
-        missing = [n for n in (CALC_STROKES, CALC_SEGMENTS) if n not in functions]
-        if missing:
-            failures.append(f"{path}: function table lacks function numbers {missing}")
-            continue
-        return Library(path, handle, functions)
     raise ImportError(
-        "strokeseg: cannot load the strokeseg library; tried:\n  "
+        f"strokeseg: cannot load the {description}; tried:\n  "
         + "\n  ".join(failures)
-        + "\nSet STROKESEG_LIBRARY to the path of a built "
-        + library_file_name()
+        + f"\nSet {variable} to the path of a built {file_name}"
         + " or install the package with the library next to it."
     )
+
+
+def _open_plugin(path: Path) -> Library:
+    handle = ctypes.CDLL(str(path.resolve()))
+    functions = _read_table(path, handle)
+    missing = [n for n in (CALC_STROKES, CALC_SEGMENTS) if n not in functions]
+    if missing:
+        raise OSError(f"{path}: function table lacks function numbers {missing}")
+    return Library(path, handle, functions)
+
+
+def load() -> Library:
+    """Loads the library from the first candidate path that holds a usable one.
+
+    Raises ImportError naming every path tried and why each failed."""
+    return load_first(candidate_paths(), _open_plugin, "strokeseg library", "STROKESEG_LIBRARY",
+                      library_file_name())

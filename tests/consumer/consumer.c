@@ -8,37 +8,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
 #include <strokeseg/strokeseg.h>
 
-static int ReadPrices(const char* path, float** high, float** low, float** close, int32_t* bars) {
-    FILE* file = fopen(path, "r");
-    char line[512];
-    int32_t capacity = 0;
-    *bars = 0;
-    *high = *low = *close = NULL;
-    if (file == NULL || fgets(line, sizeof line, file) == NULL) {
-        if (file != NULL) fclose(file);
-        return 0;
-    }
-    while (fgets(line, sizeof line, file) != NULL) {
-        float h, l, c;
-        if (sscanf(line, "%*[^,],%*[^,],%f,%f,%f", &h, &l, &c) != 3) continue;
-        if (*bars == capacity) {
-            capacity = capacity ? 2 * capacity : 256;
-            *high = realloc(*high, (size_t)capacity * sizeof(float));
-            *low = realloc(*low, (size_t)capacity * sizeof(float));
-            *close = realloc(*close, (size_t)capacity * sizeof(float));
-            if (*high == NULL || *low == NULL || *close == NULL) exit(1);
-        }
-        (*high)[*bars] = h;
-        (*low)[*bars] = l;
-        (*close)[*bars] = c;
-        ++*bars;
-    }
-    fclose(file);
-    return 1;
-}
+#include "read_prices.h"
 
 int main(int argc, char** argv) {
     const FuncTableEntry* table = StrokesegFuncTable();

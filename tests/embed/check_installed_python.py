@@ -19,17 +19,20 @@ def series(bits):
 
 
 def main(reference_path: str, prefix: str) -> int:
-    library = os.path.realpath(strokeseg.library_path())
     package = os.path.realpath(os.path.dirname(strokeseg.__file__))
-    if os.path.dirname(library) != package or not package.startswith(os.path.realpath(prefix)):
-        print(f"the package in {package} loaded {library}, not its own copy")
-        return 1
+    for library in (strokeseg.library_path(), strokeseg.analysis_library_path()):
+        library = os.path.realpath(library)
+        if os.path.dirname(library) != package or not package.startswith(os.path.realpath(prefix)):
+            print(f"the package in {package} loaded {library}, not its own copy")
+            return 1
     with open(reference_path) as reference_file:
         files = json.load(reference_file)["files"]
     for f in files:
         marks = strokeseg.strokes(series(f["high"]), series(f["low"]), series(f["close"]))
         line = strokeseg.segments(marks)
-        for name, actual in (("strokes", marks), ("segments", line)):
+        result = strokeseg.analyze(series(f["high"]), series(f["low"]), series(f["close"]))
+        for name, actual in (("strokes", marks), ("segments", line), ("strokes", result.strokes),
+                             ("segments", result.segments)):
             if not np.array_equal(actual.view(np.uint32), np.array(f[name], np.uint32)):
                 print(f"{f['name']}: {name} differ from the C++ results")
                 return 1

@@ -33,9 +33,10 @@ for from in find_package pkg-config; do
   cmake --build "$out" >"$work/build-$from.log" || { cat "$work/build-$from.log"; exit 1; }
   check "consumer_c-$from" "$out/consumer_c"
   check "consumer_cpp-$from" "$out/consumer_cpp"
+  check "consumer_analysis-$from" "$out/consumer_analysis"
 done
 
 site=$(dirname "$(find "$prefix" -path '*/strokeseg/__init__.py')")/..
-env -u STROKESEG_LIBRARY PYTHONPATH="$site" PYTHONDONTWRITEBYTECODE=1 \
+env -u STROKESEG_LIBRARY -u STROKESEG_ANALYSIS_LIBRARY PYTHONPATH="$site" PYTHONDONTWRITEBYTECODE=1 \
   "$python" "$here/check_installed_python.py" "$reference" "$prefix"
 echo "ok: python-installed"

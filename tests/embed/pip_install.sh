@@ -3,9 +3,9 @@
 # that sees the system's packages, with the given library built into it;
 # then checks the installed package like the one installed by cmake.
 #
-#   pip_install.sh PYTHON_SOURCE_DIR LIBRARY REFERENCE.json PYTHON
+#   pip_install.sh PYTHON_SOURCE_DIR LIBRARY REFERENCE.json PYTHON ANALYSIS_LIBRARY
 set -euo pipefail
-source=$1 library=$2 reference=$3 python=$4
+source=$1 library=$2 reference=$3 python=$4 analysis=$5
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -13,10 +13,10 @@ trap 'rm -rf "$work"' EXIT
 # pip builds in the directory it is given; a copy keeps the source tree clean.
 cp -r "$source" "$work/source"
 "$python" -m venv --system-site-packages "$work/venv"
-STROKESEG_LIBRARY=$library PIP_DISABLE_PIP_VERSION_CHECK=1 \
+STROKESEG_LIBRARY=$library STROKESEG_ANALYSIS_LIBRARY=$analysis PIP_DISABLE_PIP_VERSION_CHECK=1 \
   "$work/venv/bin/python" -m pip install --quiet --no-build-isolation --no-index "$work/source"
 rm -rf "$work/source"
 cd "$work"
-env -u STROKESEG_LIBRARY PYTHONDONTWRITEBYTECODE=1 \
+env -u STROKESEG_LIBRARY -u STROKESEG_ANALYSIS_LIBRARY PYTHONDONTWRITEBYTECODE=1 \
   "$work/venv/bin/python" "$here/check_installed_python.py" "$reference" "$work/venv"
 echo "ok: pip-installed"

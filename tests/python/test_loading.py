@@ -50,3 +50,19 @@ def test_package_without_library_names_the_path_tried(run_python, tmp_path):
     assert "ImportError" in done.stderr
     assert str(root / "strokeseg" / "libstrokeseg.so") in done.stderr
     assert "STROKESEG_LIBRARY" in done.stderr
+
+
+@pytest.mark.parametrize(
+    "setting, expected",
+    [
+        pytest.param(lambda tmp: str(tmp / "libstrokeseg_analysis.so"), "no such file", id="missing"),
+        pytest.param(lambda tmp: strokeseg.library_path(), "no export strokeseg_analyze",
+                     id="the plug-in library"),
+    ],
+)
+def test_wrong_analysis_library_setting_is_an_import_error(run_python, tmp_path, setting, expected):
+    path = setting(tmp_path)
+    done = run_python("import strokeseg", env={"STROKESEG_ANALYSIS_LIBRARY": path})
+    assert done.returncode != 0
+    assert "ImportError" in done.stderr and path in done.stderr and expected in done.stderr
+    assert "STROKESEG_ANALYSIS_LIBRARY" in done.stderr
