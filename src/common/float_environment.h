@@ -15,30 +15,23 @@
 // internals, not the caller's arithmetic, and a host that tests its flags
 // after its own work must not see them change because a formula ran.
 //
-// x87 (32-bit x86 only; on x86-64 every float operation is SSE): the core is
-// built for SSE and has no x87 instruction, which the Windows tests check in
-// the DLL's disassembly, so the x87 precision and rounding control change no
-// result and are left as the host set them. What could still hurt is an
-// unmasked x87 exception (several Windows runtimes run with 0x1332: invalid,
-// divide-by-zero and overflow unmasked), should a stray x87 load of a
-// signalling NaN ever creep in. So when the host unmasked any, the scope
-// masks all six for the call and then restores the host's control word; and
-// should an x87 flag have been raised meanwhile, it also puts back the
-// host's status word (through the slow full environment store and load), so
-// that no flag of the call is left pending under the host's unmasked
-// exceptions. A host that masks them all pays one control-word read.
+// x87 (32-bit x86): the scope leaves the x87 control and status words alone.
+// The core is built for SSE and has no x87 instruction at all, which the
+// Windows tests check in the DLL's disassembly, so the host's x87 precision,
+// rounding and exception masks cannot reach a result or raise a trap, and
+// the call raises no x87 flag. Masking x87 exceptions for the call would
+// cost more than the whole of a short call: where a host unmasked them (as
+// several Windows runtimes do, with 0x1332), a control-word load that
+// changes the masks and the one that restores them took 150 to 170 ns
+// together on an AMD EPYC, natively and under Wine.
 //
-// Cost on the usual path: one MXCSR read and two writes, and on 32-bit x86
-// one x87 control-word read.
+// Cost: one MXCSR read and two writes.
 #pragma once
 
 #include <cstdint>
 
 #if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)
 #define STROKESEG_FLOAT_ENVIRONMENT_SSE 1
-#endif
-#if defined(__i386__) || defined(_M_IX86)
-#define STROKESEG_FLOAT_ENVIRONMENT_X87 1
 #endif
 
 #if defined(_MSC_VER) && defined(STROKESEG_FLOAT_ENVIRONMENT_SSE)
@@ -49,11 +42,6 @@ namespace strokeseg {
 
 // Every SSE exception masked, round to nearest, no FTZ and no DAZ, no flags.
 inline constexpr uint32_t kDefaultMxcsr = 0x1F80;
-// The status-word bits that belong to the caller: the six exception flags,
-// stack fault, error summary and busy.
-inline constexpr uint16_t kX87StatusFlags = 0x80FF;
-// The six exception masks of the x87 control word.
-inline constexpr uint16_t kX87ExceptionMasks = 0x003F;
 
 #if defined(STROKESEG_FLOAT_ENVIRONMENT_SSE)
 inline uint32_t ReadMxcsr() {
@@ -77,94 +65,9 @@ inline void WriteMxcsr(uint32_t value) {
 }
 #endif
 
-#if defined(STROKESEG_FLOAT_ENVIRONMENT_X87)
-inline uint16_t ReadX87Control() {
-    uint16_t control;
-#if !defined(_MSC_VER)
-    __asm__ __volatile__("fnstcw %0" : "=m"(control));
-#else
-    // clang-format off
-    __asm fnstcw control
-    // clang-format on
-#endif
-    return control;
-}
-
-// Loads control with every exception masked; returns the status word as it
-// was.
-inline uint16_t MaskX87Exceptions(uint16_t control) {
-    uint16_t status;
-    uint16_t masked = static_cast<uint16_t>(control | kX87ExceptionMasks);
-#if !defined(_MSC_VER)
-    __asm__ __volatile__("fnstsw %0\n\tfldcw %1" : "=m"(status) : "m"(masked) : "memory");
-#else
-    // clang-format off
-    __asm fnstsw status
-    __asm fldcw masked
-    // clang-format on
-#endif
-    return status;
-}
-
-// Loads control as the control word and the caller's flags of status into
-// the status word, keeping the rest of the x87 environment as it is now.
-inline void RestoreX87Environment(uint16_t control, uint16_t status) {
-    // The 28-byte environment of 32-bit protected mode: the control word at
-    // byte 0, the status word at byte 4.
-    uint16_t environment[14];
-#if !defined(_MSC_VER)
-    __asm__ __volatile__("fnstenv %0" : "=m"(environment));
-#else
-    // clang-format off
-    __asm fnstenv environment
-    // clang-format on
-#endif
-    environment[0] = control;
-    environment[2] =
-        static_cast<uint16_t>((environment[2] & ~kX87StatusFlags) | (status & kX87StatusFlags));
-#if !defined(_MSC_VER)
-    __asm__ __volatile__("fldenv %0" : : "m"(environment) : "memory");
-#else
-    // clang-format off
-    __asm fldenv environment
-    // clang-format on
-#endif
-}
-
-// Loads control as the control word; when an exception flag was raised since
-// status was read, puts the flags of status back as well.
-inline void RestoreX87(uint16_t control, uint16_t status) {
-    uint16_t now;
-#if !defined(_MSC_VER)
-    __asm__ __volatile__("fnstsw %0" : "=m"(now));
-#else
-    // clang-format off
-    __asm fnstsw now
-    // clang-format on
-#endif
-    if (((now ^ status) & kX87StatusFlags) != 0) {
-        RestoreX87Environment(control, status);
-        return;
-    }
-#if !defined(_MSC_VER)
-    __asm__ __volatile__("fldcw %0" : : "m"(control) : "memory");
-#else
-    // clang-format off
-    __asm fldcw control
-    // clang-format on
-#endif
-}
-
-#endif
-
 class FloatEnvironmentScope {
   public:
     FloatEnvironmentScope() {
-#if defined(STROKESEG_FLOAT_ENVIRONMENT_X87)
-        x87Control_ = ReadX87Control();
-        x87Masked_ = (x87Control_ & kX87ExceptionMasks) != kX87ExceptionMasks;
-        if (x87Masked_) x87Status_ = MaskX87Exceptions(x87Control_);
-#endif
 #if defined(STROKESEG_FLOAT_ENVIRONMENT_SSE)
         mxcsr_ = ReadMxcsr();
         WriteMxcsr(kDefaultMxcsr);
@@ -175,9 +78,6 @@ class FloatEnvironmentScope {
 #if defined(STROKESEG_FLOAT_ENVIRONMENT_SSE)
         WriteMxcsr(mxcsr_);
 #endif
-#if defined(STROKESEG_FLOAT_ENVIRONMENT_X87)
-        if (x87Masked_) RestoreX87(x87Control_, x87Status_);
-#endif
     }
 
     FloatEnvironmentScope(const FloatEnvironmentScope&) = delete;
@@ -186,11 +86,6 @@ class FloatEnvironmentScope {
   private:
 #if defined(STROKESEG_FLOAT_ENVIRONMENT_SSE)
     uint32_t mxcsr_ = 0;
-#endif
-#if defined(STROKESEG_FLOAT_ENVIRONMENT_X87)
-    uint16_t x87Control_ = 0;
-    uint16_t x87Status_ = 0;
-    bool x87Masked_ = false;
 #endif
 };
 

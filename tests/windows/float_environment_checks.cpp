@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "cases/core_cases.h"
-#include "common/float_environment.h"
 #include "host_checks.h"
 #include "plugin_loading.h"
 #include "support/random_series.h"
@@ -161,40 +160,9 @@ void CheckRandomSeriesUnderHostStates(const CalcFunctions& functions, CheckLog* 
                    std::to_string(std::size(kHostStates)) + " host states");
 }
 
-// The scope itself, on the path that the DLL never takes: x87 and SSE flags
-// raised inside it (0/0 on both units) must not reach a host whose control
-// word unmasks them, where a left-over flag would trap at the host's next
-// x87 instruction. Inside, MXCSR is the default and the x87 exceptions are
-// masked, the host's precision and rounding kept.
-void CheckScopeDropsTheCallsFlags(CheckLog* log) {
-    const HostFloatState& host = kHostStates[1];
-    HostFloatState inside;
-    LoadHostState(host);
-    const HostFloatState before = ReadHostState();
-    {
-        const strokeseg::FloatEnvironmentScope scope;
-        inside = ReadHostState();
-        float zero = 0.0f;
-        __asm__ __volatile__(
-            "fldz\n\tfld %%st(0)\n\tfdivrp\n\tfstp %%st(0)\n\t"
-            "divss %0, %0"
-            : "+x"(zero));
-    }
-    const HostFloatState after = ReadHostState();
-    LoadHostState(kDefaultState);
-    HostFloatState masked = before;
-    masked.mxcsr = kDefaultState.mxcsr;
-    masked.x87Control = static_cast<uint16_t>(before.x87Control | 0x3F);
-    Expect(log, StateDifference(masked, inside).empty(),
-           "inside the scope:" + StateDifference(masked, inside));
-    Expect(log, StateDifference(before, after).empty(),
-           "after the scope:" + StateDifference(before, after));
-}
-
 }  // namespace
 
 void CheckHostFloatStates(const HostSetup& setup, CheckLog* log) {
-    CheckScopeDropsTheCallsFlags(log);
     LoadedPlugin plugin;
     CalcFunctions functions;
     if (!LoadCalcFunctions(setup, &plugin, &functions, log)) return;
