@@ -2,9 +2,9 @@
 // inA, inB and inC once and writes out once, and nothing else.
 #pragma once
 
-#include <cstdint>
+#include <strokeseg/strokeseg.h>
 
-#include "plugin/plugin.h"
+#include <cstdint>
 
 void STROKESEG_CDECL BaselinePass(int32_t dataLen, float* out, const float* inA, const float* inB,
                                   const float* inC);

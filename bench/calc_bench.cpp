@@ -37,20 +37,11 @@ struct Inputs {
 };
 
 const FuncTableEntry* Table() {
-    static const FuncTableEntry* table = [] {
-        const FuncTableEntry* slot = nullptr;
-        RegisterTdxFunc(&slot);
-        return slot;
-    }();
+    static const FuncTableEntry* table = StrokesegFuncTable();
     return table;
 }
 
-CalcFunc Function(uint16_t number) {
-    for (const FuncTableEntry* e = Table(); e->funcNumber != 0; ++e) {
-        if (e->funcNumber == number) return e->funcAddress;
-    }
-    return nullptr;
-}
+CalcFunc Function(uint16_t number) { return StrokesegFindFunc(Table(), number); }
 
 // Series are made on first use and kept for the whole run.
 const Inputs& InputsFor(const std::string& series, int32_t bars) {

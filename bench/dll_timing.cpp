@@ -20,7 +20,7 @@
 
 #include "baseline_pass.h"
 #include "bench_series.h"
-#include "plugin_host.h"
+#include "plugin_loader.h"
 
 namespace {
 
@@ -32,9 +32,8 @@ template <class Work>
 double MedianSeconds(Work work) {
     std::vector<double> runs;
     const auto start = std::chrono::steady_clock::now();
-    while (runs.size() < 5 ||
-           (runs.size() < 1000 &&
-            std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200))) {
+    while (runs.size() < 5 || (runs.size() < 1000 && std::chrono::steady_clock::now() - start <
+                                                         std::chrono::milliseconds(200))) {
         const auto t0 = std::chrono::steady_clock::now();
         work();
         const auto t1 = std::chrono::steady_clock::now();
@@ -66,14 +65,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const CalcFunc strokes = FindFunction(plugin, 1);
-    const CalcFunc segments = FindFunction(plugin, 2);
+    const CalcFunc strokes = FindFunction(plugin, STROKESEG_CALC_STROKES);
+    const CalcFunc segments = FindFunction(plugin, STROKESEG_CALC_SEGMENTS);
     if (strokes == nullptr || segments == nullptr) {
         std::fprintf(stderr, "%s: functions 1 and 2 not both in the table\n", argv[1]);
         return 1;
     }
 
-    std::printf("%-7s %9s  %-13s %8s %11s\n", "series", "length", "function", "ns/bar", "x baseline");
+    std::printf("%-7s %9s  %-13s %8s %11s\n", "series", "length", "function", "ns/bar",
+                "x baseline");
     for (const std::string series : {"walk", "sample"}) {
         for (long n = 1000; n <= maxBars; n *= 10) {
             const int32_t bars = static_cast<int32_t>(n);
@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
                 }),
                 MedianSeconds([&] { FreshTable(bars); }),
             };
-            const char* names[] = {"baseline", "CalcStrokes", "CalcSegments", "chain", "fresh table"};
+            const char* names[] = {"baseline", "CalcStrokes", "CalcSegments", "chain",
+                                   "fresh table"};
             for (int i = 0; i < 5; ++i) {
                 std::printf("%-7s %9ld  %-13s %8.3f %11.2f\n", series.c_str(), n, names[i],
                             seconds[i] * 1e9 / static_cast<double>(n), seconds[i] / seconds[0]);

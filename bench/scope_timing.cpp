@@ -19,7 +19,7 @@
 
 #include "bench_series.h"
 #include "common/float_environment.h"
-#include "plugin_host.h"
+#include "plugin_loader.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scope_timing: %s\n", error.c_str());
         return 1;
     }
-    const CalcFunc strokes = FindFunction(plugin, 1);
-    const CalcFunc segments = FindFunction(plugin, 2);
+    const CalcFunc strokes = FindFunction(plugin, STROKESEG_CALC_STROKES);
+    const CalcFunc segments = FindFunction(plugin, STROKESEG_CALC_SEGMENTS);
     if (strokes == nullptr || segments == nullptr) {
         std::fprintf(stderr, "scope_timing: %s has no functions 1 and 2\n", argv[1]);
         return 1;

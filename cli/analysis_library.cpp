@@ -31,10 +31,12 @@ std::filesystem::path ExecutablePath() {
 #endif
 }
 
-bool TakeFunctions(AnalysisLibrary* library, std::string* error) {
-    library->strokes = FindFunction(library->plugin, 1);
-    library->segments = FindFunction(library->plugin, 2);
+// Both functions from table, or false with a message and neither.
+bool TakeFunctions(const FuncTableEntry* table, AnalysisLibrary* library, std::string* error) {
+    library->strokes = StrokesegFindFunc(table, STROKESEG_CALC_STROKES);
+    library->segments = StrokesegFindFunc(table, STROKESEG_CALC_SEGMENTS);
     if (library->strokes != nullptr && library->segments != nullptr) return true;
+    library->strokes = library->segments = nullptr;
     *error = library->source + ": the function table lacks function 1 or function 2";
     return false;
 }
@@ -47,33 +49,27 @@ std::string LibraryNextToExecutable() {
     return (executable.parent_path() / kLibraryName).string();
 }
 
+AnalysisLibrary::~AnalysisLibrary() { UnloadPlugin(&plugin); }
+
 bool OpenAnalysisLibrary(const std::string& path, AnalysisLibrary* library, std::string* error) {
-    *library = AnalysisLibrary{};
+    UnloadPlugin(&library->plugin);
+    library->strokes = library->segments = nullptr;
 #if defined(STROKESEG_CLI_LINKED_CORE)
     if (path.empty()) {
-        const FuncTableEntry* table = nullptr;
-        if (RegisterTdxFunc(&table) != 1 || table == nullptr) {
+        library->source = "linked core";
+        const FuncTableEntry* table = StrokesegFuncTable();
+        if (table == nullptr) {
             *error = "the linked core's RegisterTdxFunc handed out no table";
             return false;
         }
-        int entries = 0;
-        while (table[entries].funcNumber != 0 || table[entries].funcAddress != nullptr) ++entries;
-        library->plugin.table = table;
-        library->plugin.entries = entries;
-        library->source = "linked core";
-        return TakeFunctions(library, error);
+        return TakeFunctions(table, library, error);
     }
 #endif
     library->source = path.empty() ? LibraryNextToExecutable() : path;
     if (!LoadPlugin(library->source, &library->plugin, error)) return false;
-    if (TakeFunctions(library, error)) return true;
-    CloseAnalysisLibrary(library);
-    return false;
-}
-
-void CloseAnalysisLibrary(AnalysisLibrary* library) {
+    if (TakeFunctions(library->plugin.table, library, error)) return true;
     UnloadPlugin(&library->plugin);
-    *library = AnalysisLibrary{};
+    return false;
 }
 
 }  // namespace strokeseg::cli

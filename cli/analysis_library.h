@@ -3,24 +3,33 @@
 // functions are found by number in the table that RegisterTdxFunc hands out.
 #pragma once
 
+#include <strokeseg/strokeseg.h>
+
 #include <string>
 
-#include "plugin/plugin.h"
-#include "plugin_host.h"
+#include "plugin_loader.h"
 
 namespace strokeseg::cli {
 
+// Owns the plug-in library that it loaded: the destructor unloads it. Not
+// copied, so that nothing unloads the library twice or too early.
 struct AnalysisLibrary {
-    CalcFunc strokes = nullptr;   // function 1
-    CalcFunc segments = nullptr;  // function 2
+    AnalysisLibrary() = default;
+    ~AnalysisLibrary();
+    AnalysisLibrary(const AnalysisLibrary&) = delete;
+    AnalysisLibrary& operator=(const AnalysisLibrary&) = delete;
+
+    CalcFunc strokes = nullptr;   // STROKESEG_CALC_STROKES
+    CalcFunc segments = nullptr;  // STROKESEG_CALC_SEGMENTS
     LoadedPlugin plugin;          // nothing loaded for the linked core
     std::string source;           // the library's path, or "linked core"
 };
 
-// The library at path; with an empty path the default: the linked core in a
-// build that links it, otherwise the plug-in library next to the executable.
+// Opens the library at path into library, unloading what it held before; with
+// an empty path the default: the linked core in a build that links it,
+// otherwise the plug-in library next to the executable. On failure library
+// holds no functions and nothing loaded.
 bool OpenAnalysisLibrary(const std::string& path, AnalysisLibrary* library, std::string* error);
-void CloseAnalysisLibrary(AnalysisLibrary* library);
 
 // The plug-in library's file name in the executable's folder.
 std::string LibraryNextToExecutable();

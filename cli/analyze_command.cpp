@@ -59,9 +59,9 @@ int RunAnalyze(const AnalyzeOptions& options) {
     AnalysisLibrary library;
     if (!OpenAnalysisLibrary(options.library, &library, &error)) return Fail(error);
     Analysis analysis;
-    const bool analysed = Analyse(library, read.history, third, &analysis, &error);
-    CloseAnalysisLibrary(&library);
-    if (!analysed) return Fail(options.input + ": " + error);
+    if (!Analyse(library, read.history, third, &analysis, &error)) {
+        return Fail(options.input + ": " + error);
+    }
 
     std::string chart;
     if (!options.chart.empty()) {

@@ -171,7 +171,6 @@ int RunScan(const ScanOptions& options) {
                   {},      {},      &progress};
     RunOnJobs(jobs, [&work] { work.Work(); });
     progress.Finish();
-    CloseAnalysisLibrary(&library);
 
     std::string summary = ScanSummaryHeader();
     for (const std::string& row : work.rows) summary += row;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin_host.h"
+#include "plugin_loader.h"
 
 #ifndef FAKE_PLUGIN_DIR
 #error "FAKE_PLUGIN_DIR must name the folder of the broken plug-ins"

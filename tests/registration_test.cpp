@@ -46,9 +46,9 @@ TEST(FuncTable, PackedBytes) {
     std::memcpy(bytes, funcTable, sizeof bytes);
     const CalcFunc strokes = &strokeseg::CalcStrokes;
     const CalcFunc segments = &strokeseg::CalcSegments;
-    unsigned char expected[sizeof bytes] = {1, 0};
+    unsigned char expected[sizeof bytes] = {STROKESEG_CALC_STROKES, 0};
     std::memcpy(expected + 2, &strokes, pointer);
-    expected[2 + pointer] = 2;
+    expected[2 + pointer] = STROKESEG_CALC_SEGMENTS;
     std::memcpy(expected + 2 + pointer + 2, &segments, pointer);
     EXPECT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0);
 }

@@ -91,12 +91,35 @@ static inline const FuncTableEntry* StrokesegFuncTable(void) {
     return RegisterTdxFunc(&table) == 1 ? table : NULL;
 }
 
-/* The function with number funcNumber in a table that ends with an all-zero
- * entry, or null when the table is null or has no such function. */
+/* A function table has at most this many entries, its all-zero end entry
+ * included. A walk that meets no end entry within them stops there and takes
+ * the table for malformed, rather than reading on without bound. */
+#define STROKESEG_MAX_TABLE_ENTRIES 1024
+
+/* The number of entries before the all-zero end entry, or -1 when the table
+ * is null, an entry has a number without an address or an address without a
+ * number, or no end entry comes within STROKESEG_MAX_TABLE_ENTRIES. */
+static inline int32_t StrokesegTableEntries(const FuncTableEntry* table) {
+    int32_t i;
+    if (table == NULL) return -1;
+    for (i = 0; i < STROKESEG_MAX_TABLE_ENTRIES; ++i) {
+        const int noNumber = table[i].funcNumber == 0;
+        const int noAddress = table[i].funcAddress == NULL;
+        if (noNumber && noAddress) return i;
+        if (noNumber || noAddress) return -1;
+    }
+    return -1;
+}
+
+/* The first function with number funcNumber, or null when funcNumber is 0,
+ * the table is malformed (StrokesegTableEntries returns -1) or it has no such
+ * function. */
 static inline CalcFunc StrokesegFindFunc(const FuncTableEntry* table, uint16_t funcNumber) {
-    if (table == NULL || funcNumber == 0) return NULL;
-    for (; table->funcNumber != 0 || table->funcAddress != NULL; ++table) {
-        if (table->funcNumber == funcNumber) return table->funcAddress;
+    const int32_t entries = StrokesegTableEntries(table);
+    int32_t i;
+    if (funcNumber == 0) return NULL;
+    for (i = 0; i < entries; ++i) {
+        if (table[i].funcNumber == funcNumber) return table[i].funcAddress;
     }
     return NULL;
 }

@@ -13,11 +13,14 @@ import sys
 from pathlib import Path
 from typing import Dict, List
 
+# The function numbers and the table bound of the C header
+# (STROKESEG_CALC_STROKES, STROKESEG_CALC_SEGMENTS, STROKESEG_MAX_TABLE_ENTRIES);
+# a test checks that the copies agree.
 CALC_STROKES = 1
 CALC_SEGMENTS = 2
 
-# More entries than the library could offer: a table without an end entry
-# within this many is refused rather than read without bound.
+# A table without an end entry within this many entries is refused rather
+# than read without bound.
 _MAX_ENTRIES = 1024
 
 _FloatPointer = ctypes.POINTER(ctypes.c_float)

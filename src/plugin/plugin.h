@@ -6,6 +6,6 @@
 #ifndef STROKESEG_PLUGIN_H
 #define STROKESEG_PLUGIN_H
 
-#include "../../include/strokeseg/strokeseg.h"
+#include <strokeseg/strokeseg.h>
 
 #endif

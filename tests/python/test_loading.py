@@ -1,5 +1,6 @@
 """Finding and checking the library when the package is imported."""
 
+import re
 import shutil
 from pathlib import Path
 
@@ -66,3 +67,13 @@ def test_wrong_analysis_library_setting_is_an_import_error(run_python, tmp_path,
     assert done.returncode != 0
     assert "ImportError" in done.stderr and path in done.stderr and expected in done.stderr
     assert "STROKESEG_ANALYSIS_LIBRARY" in done.stderr
+
+
+def test_function_numbers_and_table_bound_agree_with_the_c_header():
+    from strokeseg import _library
+
+    header = (Path(__file__).resolve().parents[2] / "include" / "strokeseg" / "strokeseg.h").read_text()
+    defined = dict(re.findall(r"^#define (STROKESEG_\w+) (\d+)$", header, re.MULTILINE))
+    assert int(defined["STROKESEG_CALC_STROKES"]) == _library.CALC_STROKES
+    assert int(defined["STROKESEG_CALC_SEGMENTS"]) == _library.CALC_SEGMENTS
+    assert int(defined["STROKESEG_MAX_TABLE_ENTRIES"]) == _library._MAX_ENTRIES

@@ -4,12 +4,12 @@
 // changed; otherwise returns out.
 #pragma once
 
+#include <strokeseg/strokeseg.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "plugin/plugin.h"
 
 // inB and inC may be null (function 2 never reads them).
 std::vector<float> CallTwiceChecked(CalcFunc function, const char* name, float prefill,

@@ -2,16 +2,16 @@
 
 #include <stdexcept>
 
-#include "plugin_host.h"
+#include "plugin_loader.h"
 
 #ifndef STROKESEG_LIBRARY_PATH
 #error "STROKESEG_LIBRARY_PATH must name the built plug-in library"
 #endif
 
 PluginUnderTest LinkedPlugin() {
-    const FuncTableEntry* table = nullptr;
-    RegisterTdxFunc(&table);
-    return {"linked", table[0].funcAddress, table[1].funcAddress};
+    const FuncTableEntry* table = StrokesegFuncTable();
+    return {"linked", StrokesegFindFunc(table, STROKESEG_CALC_STROKES),
+            StrokesegFindFunc(table, STROKESEG_CALC_SEGMENTS)};
 }
 
 PluginUnderTest LoadedSharedPlugin() {
@@ -19,5 +19,6 @@ PluginUnderTest LoadedSharedPlugin() {
     static std::string error;
     static const bool loaded = LoadPlugin(STROKESEG_LIBRARY_PATH, &plugin, &error);
     if (!loaded) throw std::runtime_error(error);
-    return {"loaded", FindFunction(plugin, 1), FindFunction(plugin, 2)};
+    return {"loaded", FindFunction(plugin, STROKESEG_CALC_STROKES),
+            FindFunction(plugin, STROKESEG_CALC_SEGMENTS)};
 }

@@ -3,9 +3,9 @@
 // shared library loaded by the host emulator, the path the terminal takes.
 #pragma once
 
-#include <string>
+#include <strokeseg/strokeseg.h>
 
-#include "plugin/plugin.h"
+#include <string>
 
 struct PluginUnderTest {
     std::string name;

@@ -11,8 +11,8 @@ bool LoadPluginUnderTest(const HostSetup& setup, LoadedPlugin* plugin, CheckLog*
 bool LoadCalcFunctions(const HostSetup& setup, LoadedPlugin* plugin, CalcFunctions* functions,
                        CheckLog* log) {
     if (!LoadPluginUnderTest(setup, plugin, log)) return false;
-    functions->strokes = FindFunction(*plugin, 1);
-    functions->segments = FindFunction(*plugin, 2);
+    functions->strokes = FindFunction(*plugin, STROKESEG_CALC_STROKES);
+    functions->segments = FindFunction(*plugin, STROKESEG_CALC_SEGMENTS);
     if (Expect(log, functions->strokes != nullptr && functions->segments != nullptr,
                "the table lacks function 1 or function 2")) {
         return true;

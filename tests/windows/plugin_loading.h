@@ -2,14 +2,14 @@
 // path, RegisterTdxFunc through GetProcAddress, functions through the table.
 #pragma once
 
+#include <strokeseg/strokeseg.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "host_check.h"
-#include "plugin/plugin.h"
-#include "plugin_host.h"
+#include "plugin_loader.h"
 
 using RegisterTdxFuncPointer = int32_t(__cdecl*)(const FuncTableEntry**);
 

@@ -88,16 +88,19 @@ void CheckTableBytes(const HostSetup& setup, CheckLog* log) {
 
     const uint32_t first = ReadLittle32(bytes + 2);
     const uint32_t second = ReadLittle32(bytes + 8);
-    Expect(log, bytes[0] == 1 && bytes[1] == 0, "bytes 0-1 are not the number 1");
-    Expect(log, bytes[6] == 2 && bytes[7] == 0, "bytes 6-7 are not the number 2");
+    Expect(log, bytes[0] == STROKESEG_CALC_STROKES && bytes[1] == 0,
+           "bytes 0-1 are not the number 1");
+    Expect(log, bytes[6] == STROKESEG_CALC_SEGMENTS && bytes[7] == 0,
+           "bytes 6-7 are not the number 2");
     const unsigned char zeros[6] = {};
     Expect(log, std::memcmp(bytes + 12, zeros, sizeof zeros) == 0, "bytes 12-17 are not all zero");
     Expect(log, first != second, "functions 1 and 2 have the same address");
 
     // The host emulator reads the same addresses through the packed record.
-    Expect(log, reinterpret_cast<uintptr_t>(FindFunction(plugin, 1)) == first,
+    Expect(log, reinterpret_cast<uintptr_t>(FindFunction(plugin, STROKESEG_CALC_STROKES)) == first,
            "the packed record disagrees with bytes 2-5");
-    Expect(log, reinterpret_cast<uintptr_t>(FindFunction(plugin, 2)) == second,
+    Expect(log,
+           reinterpret_cast<uintptr_t>(FindFunction(plugin, STROKESEG_CALC_SEGMENTS)) == second,
            "the packed record disagrees with bytes 8-11");
 
     const HMODULE module = ModuleOf(plugin);

@@ -1,4 +1,4 @@
-#include "plugin_host.h"
+#include "plugin_loader.h"
 
 #include <cstring>
 
@@ -12,10 +12,6 @@
 namespace {
 
 using RegisterFunc = int32_t(STROKESEG_CDECL*)(const FuncTableEntry**);
-
-// More entries than any real plug-in offers: a table without an end entry
-// within this many is refused rather than read without bound.
-constexpr int kMaxEntries = 1024;
 
 #if defined(_WIN32)
 void* OpenLibrary(const std::string& path, std::string* error) {
@@ -60,18 +56,6 @@ void* FindSymbol(void* module, const char* name) { return dlsym(module, name); }
 void CloseLibrary(void* module) { dlclose(module); }
 #endif
 
-// Counts the entries up to the all-zero end entry; -1 when an entry is half
-// empty or no end entry comes within kMaxEntries.
-int CountEntries(const FuncTableEntry* table) {
-    for (int i = 0; i < kMaxEntries; ++i) {
-        const bool noNumber = table[i].funcNumber == 0;
-        const bool noAddress = table[i].funcAddress == nullptr;
-        if (noNumber && noAddress) return i;
-        if (noNumber || noAddress) return -1;
-    }
-    return -1;
-}
-
 }  // namespace
 
 bool LoadPlugin(const std::string& path, LoadedPlugin* plugin, std::string* error) {
@@ -96,7 +80,7 @@ bool LoadPlugin(const std::string& path, LoadedPlugin* plugin, std::string* erro
 
     static_assert(sizeof(FuncTableEntry) == sizeof(uint16_t) + sizeof(CalcFunc),
                   "the host reads the table at the packed stride");
-    const int entries = CountEntries(table);
+    const int32_t entries = StrokesegTableEntries(table);
     if (entries < 0) return fail("function table has a malformed entry or no all-zero end entry");
 
     plugin->module = module;
@@ -106,10 +90,7 @@ bool LoadPlugin(const std::string& path, LoadedPlugin* plugin, std::string* erro
 }
 
 CalcFunc FindFunction(const LoadedPlugin& plugin, uint16_t funcNumber) {
-    for (int i = 0; i < plugin.entries; ++i) {
-        if (plugin.table[i].funcNumber == funcNumber) return plugin.table[i].funcAddress;
-    }
-    return nullptr;
+    return StrokesegFindFunc(plugin.table, funcNumber);
 }
 
 bool CallFunction(const LoadedPlugin& plugin, uint16_t funcNumber, int32_t dataLen, float* out,
