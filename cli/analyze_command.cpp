@@ -1,11 +1,13 @@
 #include "analyze_command.h"
 
+#include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <vector>
+#include <new>
 
 #include "analysis.h"
 #include "chart_file.h"
+#include "exit_codes.h"
+#include "native_path.h"
 #include "output_file.h"
 #include "price_file.h"
 #include "result_formats.h"
@@ -14,9 +16,35 @@ namespace strokeseg::cli {
 
 namespace {
 
-int Fail(const std::string& message) {
+int Fail(const std::string& message, int code = kExitFailed) {
     std::fprintf(stderr, "strokeseg: %s\n", message.c_str());
-    return 1;
+    return code;
+}
+
+std::string LowerExtension(const std::string& path) {
+    std::string extension = readers::Utf8Name(readers::PathOf(path).extension());
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+// The result is JSON with --json or for an output named .json, CSV
+// otherwise; an output named as a chart or a CSV that --json contradicts is
+// a usage error rather than a file of the wrong kind.
+bool ChooseJson(const AnalyzeOptions& options, bool* json, std::string* error) {
+    *json = options.json;
+    if (IsStandardOutput(options.output)) return true;
+    const std::string extension = LowerExtension(options.output);
+    if (extension == ".html" || extension == ".htm" || extension == ".svg") {
+        *error = options.output + ": the result is CSV or JSON; for a chart use --chart " +
+                 options.output;
+        return false;
+    }
+    if (extension == ".json") *json = true;
+    if (extension == ".csv" && options.json) {
+        *error = options.output + ": --json, but the name says CSV; name it .json or drop --json";
+        return false;
+    }
+    return true;
 }
 
 // Refuses outputs that would replace the input or each other.
@@ -37,11 +65,11 @@ bool CheckOutputs(const AnalyzeOptions& options, std::string* error) {
     return true;
 }
 
-}  // namespace
-
-int RunAnalyze(const AnalyzeOptions& options) {
+int Analyze(const AnalyzeOptions& options) {
     std::string error;
-    if (!CheckOutputs(options, &error)) return Fail(error);
+    bool json = false;
+    if (!ChooseJson(options, &json, &error)) return Fail(error, kExitUsage);
+    if (!CheckOutputs(options, &error)) return Fail(error, kExitUsage);
 
     const readers::PriceRead read =
         LoadPriceFile(options.input, options.format, options.priceScale);
@@ -65,7 +93,7 @@ int RunAnalyze(const AnalyzeOptions& options) {
 
     std::string chart;
     if (!options.chart.empty()) {
-        const std::string title = std::filesystem::path(options.input).filename().string();
+        const std::string title = readers::Utf8Name(readers::PathOf(options.input).filename());
         const ChartRequest request{options.chart, options.chartGreenUp, options.chartLast};
         std::string warning;
         if (!RenderChartFor(request, title, read.history, analysis, &chart, &warning, &error)) {
@@ -76,41 +104,42 @@ int RunAnalyze(const AnalyzeOptions& options) {
 
     // Every file is written in full before any of them is put in place. The
     // result goes to its temporary file chunk by chunk as it is formatted;
-    // only for standard output is it held whole until the end.
-    std::vector<PendingFile> pending;
-    pending.reserve(2);
+    // only for standard output is it held whole until the end. A file not
+    // committed is removed when its PendingFile goes, on every way out.
+    PendingFile resultFile, chartFile;
     const bool toFile = !IsStandardOutput(options.output);
     std::string standardOutput;
-    bool ok = true;
-    if (toFile) {
-        pending.emplace_back();
-        ok = OpenPending(options.output, &pending.back(), &error);
-    }
+    bool ok = !toFile || resultFile.Open(options.output, &error);
     if (ok) {
-        PendingFile* file = toFile ? &pending.back() : nullptr;
         ChunkedText result([&](std::string_view chunk) {
-            if (file == nullptr) {
+            if (!toFile) {
                 standardOutput.append(chunk);
                 return true;
             }
-            return WritePendingPart(file, chunk, &error);
+            return resultFile.Write(chunk, &error);
         });
-        if (options.json) {
+        if (json) {
             WriteAnalysisJson(options.input, read.history, analysis, third, &result);
         } else {
             WriteAnalysisCsv(read.history, analysis, &result);
         }
-        ok = result.Finish() && (file == nullptr || ClosePending(file, &error));
+        ok = result.Finish() && (!toFile || resultFile.Close(&error));
     }
-    if (ok && !options.chart.empty()) {
-        pending.emplace_back();
-        ok = WritePending(options.chart, chart, &pending.back(), &error);
-    }
-    for (PendingFile& file : pending) ok = ok && CommitPending(&file, &error);
-    for (PendingFile& file : pending) DiscardPending(&file);
+    if (ok && !options.chart.empty()) ok = chartFile.WriteWhole(options.chart, chart, &error);
+    ok = ok && resultFile.Commit(&error) && chartFile.Commit(&error);
     if (!ok) return Fail(error);
     if (!toFile && !WriteStandardOutput(standardOutput, &error)) return Fail(error);
-    return 0;
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunAnalyze(const AnalyzeOptions& options) {
+    try {
+        return Analyze(options);
+    } catch (const std::bad_alloc&) {
+        return Fail(options.input + ": out of memory; nothing was written");
+    }
 }
 
 }  // namespace strokeseg::cli

@@ -21,7 +21,7 @@ struct AnalyzeOptions {
     std::string library;  // "" for the default
 };
 
-// The exit code: 0 on success, 1 on any failure (with its message on stderr).
+// The exit code (exit_codes.h), with the message of a failure on stderr.
 int RunAnalyze(const AnalyzeOptions& options);
 
 }  // namespace strokeseg::cli

@@ -4,9 +4,22 @@
 //   strokeseg analyze FILE [-o OUT] [--json] [--chart FILE.svg|.html] ...
 //   strokeseg scan DIR... [-o summary.csv] [--jobs N] ...
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
+#endif
 
 #include "analyze_command.h"
+#include "exit_codes.h"
+#include "native_path.h"
+#include "output_file.h"
 #include "price_text.h"
 #include "scan_command.h"
 
@@ -43,18 +56,31 @@ void AddCommonOptions(CLI::App* command, std::string* third, int32_t* priceScale
                         "plug-in library to analyse with (default: the one next to this program)");
 }
 
-}  // namespace
-}  // namespace strokeseg::cli
+// The command line as UTF-8: on Windows the wide one, which holds every name
+// that the narrow one in the code page would garble.
+std::vector<std::string> Arguments(int argc, char** argv) {
+#if defined(_WIN32)
+    (void)argc, (void)argv;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(readers::Utf8Name(wide[i]));
+    LocalFree(wide);
+    SetConsoleOutputCP(CP_UTF8);  // messages name files in UTF-8
+    return arguments;
+#else
+    return std::vector<std::string>(argv, argv + argc);
+#endif
+}
 
-int main(int argc, char** argv) {
-    namespace cli = strokeseg::cli;
+int Run(int argc, char** argv) {
     CLI::App app{"strokeseg: strokes and segments of price histories, computed by the plug-in"};
     app.require_subcommand(1);
     // On Windows CLI11 would read /x as an option; a path may start so.
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", "strokeseg 0.1.0");
 
-    cli::AnalyzeOptions analyze;
+    AnalyzeOptions analyze;
     CLI::Option* analyzeThird = nullptr;
     CLI::App* analyzeCommand = app.add_subcommand(
         "analyze",
@@ -82,10 +108,10 @@ int main(int argc, char** argv) {
         ->add_option("--format", analyze.format,
                      "read the file as csv, day, lc1 or lc5 whatever its extension")
         ->check(CLI::IsMember({"csv", "day", "lc1", "lc5"}));
-    cli::AddCommonOptions(analyzeCommand, &analyze.third, &analyze.priceScale, &analyze.library,
-                          &analyzeThird);
+    AddCommonOptions(analyzeCommand, &analyze.third, &analyze.priceScale, &analyze.library,
+                     &analyzeThird);
 
-    cli::ScanOptions scan;
+    ScanOptions scan;
     CLI::Option* scanThird = nullptr;
     CLI::App* scanCommand = app.add_subcommand(
         "scan",
@@ -95,15 +121,39 @@ int main(int argc, char** argv) {
     scanCommand->add_option("-o,--output", scan.output, "summary file; - or none: stdout");
     scanCommand->add_option("--jobs", scan.jobs, "files analysed at once (default: all cores)")
         ->check(CLI::Range(1u, 1024u));
-    cli::AddCommonOptions(scanCommand, &scan.third, &scan.priceScale, &scan.library, &scanThird);
+    AddCommonOptions(scanCommand, &scan.third, &scan.priceScale, &scan.library, &scanThird);
 
-    CLI11_PARSE(app, argc, argv);
+    std::vector<std::string> arguments = Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    try {
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
+    } catch (const CLI::ParseError& e) {
+        // --help and --version are successes; every other complaint of the
+        // parser is a usage error.
+        return app.exit(e) == 0 ? kExitOk : kExitUsage;
+    }
 
     if (analyzeCommand->parsed()) {
         analyze.thirdAsked = analyzeThird->count() > 0;
         analyze.chartGreenUp = colours == "green-up";
-        return cli::RunAnalyze(analyze);
+        return RunAnalyze(analyze);
     }
     scan.thirdAsked = scanThird->count() > 0;
-    return cli::RunScan(scan);
+    return RunScan(scan);
+}
+
+}  // namespace
+}  // namespace strokeseg::cli
+
+int main(int argc, char** argv) {
+    strokeseg::cli::InstallTemporaryFileCleanup();
+    try {
+        return strokeseg::cli::Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "strokeseg: out of memory; nothing was written\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "strokeseg: %s; nothing was written\n", e.what());
+    }
+    return strokeseg::cli::kExitFailed;
 }

@@ -5,9 +5,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "native_path.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -20,24 +23,39 @@
 namespace strokeseg::cli {
 
 namespace fs = std::filesystem;
+using readers::PathOf;
+using readers::Utf8Name;
 
 namespace {
 
 #if defined(_WIN32)
 int OpenNew(const std::string& path) {
-    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return _wopen(PathOf(path).wstring().c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                  _S_IREAD | _S_IWRITE);
 }
-int OpenExisting(const std::string& path) { return _open(path.c_str(), _O_WRONLY | _O_BINARY); }
+int OpenExisting(const std::string& path) {
+    return _wopen(PathOf(path).wstring().c_str(), _O_WRONLY | _O_BINARY);
+}
 long WriteSome(int fd, const char* data, size_t size) {
     return _write(fd, data, static_cast<unsigned>(size > 1u << 30 ? 1u << 30 : size));
 }
 bool FlushToDisk(int fd) { return _commit(fd) == 0; }
 void StartWriteBack(int, long long, size_t) {}
+void KeepPermissions(int, const std::string&) {}
 int CloseFile(int fd) { return _close(fd); }
 int ProcessId() { return _getpid(); }
-bool ReplaceFile(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+bool ProcessIsGone(long pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool gone = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return gone;
 }
+bool ReplaceFile(const std::string& from, const std::string& to) {
+    return MoveFileExW(PathOf(from).wstring().c_str(), PathOf(to).wstring().c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0;
+}
+void RemoveName(const char* path) { _wunlink(PathOf(path).wstring().c_str()); }
 #else
 int OpenNew(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -54,11 +72,23 @@ void StartWriteBack(int fd, long long offset, size_t size) {
     (void)fd, (void)offset, (void)size;
 #endif
 }
+// A file that is replaced keeps its permission bits (the new one would get
+// 0666 less the umask).
+void KeepPermissions(int fd, const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        fchmod(fd, status.st_mode & 07777);
+    }
+}
 int CloseFile(int fd) { return close(fd); }
 int ProcessId() { return static_cast<int>(getpid()); }
+bool ProcessIsGone(long pid) {
+    return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
 bool ReplaceFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
+void RemoveName(const char* path) { unlink(path); }
 #endif
 
 std::string Reason() { return std::strerror(errno); }
@@ -73,113 +103,214 @@ bool WriteAll(int fd, std::string_view content) {
     return true;
 }
 
+// The temporary files that a signal handler removes: fixed storage written
+// before a name is marked in use, so that the handler reads only whole
+// names and calls nothing but unlink.
+constexpr int kSlots = 16;
+constexpr size_t kSlotBytes = 4096;
+char slotNames[kSlots][kSlotBytes];
+volatile std::sig_atomic_t slotUsed[kSlots];
+std::atomic<int> slotTaken[kSlots];
+
+int TakeSlot(const std::string& path) {
+    if (path.size() >= kSlotBytes) return -1;
+    for (int s = 0; s < kSlots; ++s) {
+        int expected = 0;
+        if (!slotTaken[s].compare_exchange_strong(expected, 1)) continue;
+        std::memcpy(slotNames[s], path.c_str(), path.size() + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        slotUsed[s] = 1;
+        return s;
+    }
+    return -1;  // more files at once than slots: that one is left to the next run
+}
+
+void ReleaseSlot(int slot) {
+    if (slot < 0) return;
+    slotUsed[slot] = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slotTaken[slot] = 0;
+}
+
+extern "C" void RemoveTemporariesAndRaise(int signal) {
+    for (int s = 0; s < kSlots; ++s) {
+        if (slotUsed[s]) RemoveName(slotNames[s]);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// The longest file name that the folder's file system takes.
+size_t NameLimit() { return 255; }
+
+// The part of a temporary name that stands for the destination: the name
+// itself, cut at a character boundary when the whole would be too long.
+std::string NameStem(const std::string& name, size_t room) {
+    if (name.size() <= room) return name;
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut);
+}
+
+// Temporary files of this destination whose process has ended: a run killed
+// with SIGKILL, or a machine that went down, leaves them behind.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& stem) {
+    std::error_code code;
+    const std::string prefix = "." + stem + ".";
+    for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+        const std::string name = Utf8Name(it->path().filename());
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0) {
+            continue;
+        }
+        // .STEM.PID.N.tmp
+        const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        const size_t dot = rest.find('.');
+        if (dot == 0 || dot == std::string::npos ||
+            rest.find_first_not_of("0123456789.") != std::string::npos) {
+            continue;
+        }
+        const long pid = std::strtol(rest.substr(0, dot).c_str(), nullptr, 10);
+        if (pid != ProcessId() && ProcessIsGone(pid)) {
+            std::error_code removeCode;
+            fs::remove(it->path(), removeCode);
+        }
+    }
+}
+
 }  // namespace
 
-bool OpenPending(const std::string& path, PendingFile* pending, std::string* error) {
+void InstallTemporaryFileCleanup() {
+    std::signal(SIGINT, RemoveTemporariesAndRaise);
+    std::signal(SIGTERM, RemoveTemporariesAndRaise);
+#if !defined(_WIN32)
+    std::signal(SIGHUP, RemoveTemporariesAndRaise);
+#endif
+}
+
+PendingFile::~PendingFile() { Discard(); }
+
+bool PendingFile::Open(const std::string& path, std::string* error) {
     static std::atomic<int> counter{0};
-    *pending = PendingFile{};
-    pending->named = path;
-    pending->path = path;
+    Discard();
+    named_ = path;
+    path_ = path;
     std::error_code code;
-    if (fs::is_symlink(path, code)) {
-        const fs::path resolved = fs::canonical(path, code);
-        if (!code) pending->path = resolved.string();
+    if (fs::is_symlink(PathOf(path), code)) {
+        const fs::path resolved = fs::canonical(PathOf(path), code);
+        if (!code) path_ = Utf8Name(resolved);
     }
-    const fs::file_status status = fs::status(pending->path, code);
+    const fs::file_status status = fs::status(PathOf(path_), code);
     if (fs::is_directory(status)) {
         *error = path + ": is a folder";
         return false;
     }
     if (fs::exists(status) && !fs::is_regular_file(status)) {
-        pending->direct = true;
+        direct_ = true;
         return true;
     }
-    const fs::path target(pending->path);
+    const fs::path target = PathOf(path_);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string suffix = "." + std::to_string(ProcessId()) + ".";
+    const std::string stem =
+        NameStem(Utf8Name(target.filename()), NameLimit() - 1 - suffix.size() - 10 - 4);
+    RemoveStaleTemporaries(folder, stem);
     int fd = -1;
     std::string temporary;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary =
-            (folder / ("." + target.filename().string() + "." + std::to_string(ProcessId()) + "." +
-                       std::to_string(counter++) + ".tmp"))
-                .string();
+            Utf8Name(folder / PathOf("." + stem + suffix + std::to_string(counter++) + ".tmp"));
+        slot_ = TakeSlot(temporary);
         fd = OpenNew(temporary);
-        if (fd < 0 && errno != EEXIST) break;
+        if (fd < 0) {
+            const int reason = errno;
+            ReleaseSlot(slot_);
+            slot_ = -1;
+            errno = reason;
+            if (errno != EEXIST) break;
+        }
     }
     if (fd < 0) {
-        *error = path + ": cannot create a file in " + folder.string() + ": " + Reason();
+        *error = path + ": cannot create a file in " + Utf8Name(folder) + ": " + Reason();
         return false;
     }
-    pending->temporary = temporary;
-    pending->fd = fd;
+    KeepPermissions(fd, path_);
+    temporary_ = temporary;
+    fd_ = fd;
     return true;
 }
 
-bool WritePendingPart(PendingFile* pending, std::string_view part, std::string* error) {
-    if (pending->direct) {
-        pending->content.append(part);
+bool PendingFile::Write(std::string_view part, std::string* error) {
+    if (direct_) {
+        content_.append(part);
         return true;
     }
-    if (!WriteAll(pending->fd, part)) {
-        *error = pending->named + ": cannot write: " + Reason();
-        DiscardPending(pending);
+    if (!WriteAll(fd_, part)) {
+        *error = named_ + ": cannot write: " + Reason();
+        Discard();
         return false;
     }
-    StartWriteBack(pending->fd, pending->written, part.size());
-    pending->written += static_cast<long long>(part.size());
+    StartWriteBack(fd_, written_, part.size());
+    written_ += static_cast<long long>(part.size());
     return true;
 }
 
-bool ClosePending(PendingFile* pending, std::string* error) {
-    if (pending->fd < 0) return true;
-    const bool flushed = FlushToDisk(pending->fd);
+bool PendingFile::Close(std::string* error) {
+    if (fd_ < 0) return true;
+    const bool flushed = FlushToDisk(fd_);
     const std::string reason = flushed ? std::string() : Reason();
-    const int fd = pending->fd;
-    pending->fd = -1;
+    const int fd = fd_;
+    fd_ = -1;
     if (CloseFile(fd) != 0 || !flushed) {
-        *error = pending->named + ": cannot write: " + (flushed ? Reason() : reason);
-        DiscardPending(pending);
+        *error = named_ + ": cannot write: " + (flushed ? Reason() : reason);
+        Discard();
         return false;
     }
     return true;
 }
 
-bool WritePending(const std::string& path, std::string_view content, PendingFile* pending,
-                  std::string* error) {
-    return OpenPending(path, pending, error) && WritePendingPart(pending, content, error) &&
-           ClosePending(pending, error);
+bool PendingFile::WriteWhole(const std::string& path, std::string_view content,
+                             std::string* error) {
+    return Open(path, error) && Write(content, error) && Close(error);
 }
 
-bool CommitPending(PendingFile* pending, std::string* error) {
-    if (pending->direct) {
-        pending->direct = false;
-        const int fd = OpenExisting(pending->path);
-        const bool written = fd >= 0 && WriteAll(fd, pending->content);
+bool PendingFile::Commit(std::string* error) {
+    if (direct_) {
+        direct_ = false;
+        const int fd = OpenExisting(path_);
+        const bool written = fd >= 0 && WriteAll(fd, content_);
         const std::string reason = written ? std::string() : Reason();
         if ((fd >= 0 && CloseFile(fd) != 0) || !written) {
-            *error = pending->path + ": cannot write: " + (written ? Reason() : reason);
+            *error = path_ + ": cannot write: " + (written ? Reason() : reason);
             return false;
         }
         return true;
     }
-    if (pending->temporary.empty()) return true;
-    if (!ReplaceFile(pending->temporary, pending->path)) {
-        *error = pending->path + ": cannot put the result in place: " + Reason();
-        DiscardPending(pending);
+    if (temporary_.empty()) return true;
+    if (!ReplaceFile(temporary_, path_)) {
+        *error = path_ + ": cannot put the result in place: " + Reason();
+        Discard();
         return false;
     }
-    pending->temporary.clear();
+    temporary_.clear();
+    ReleaseSlot(slot_);
+    slot_ = -1;
     return true;
 }
 
-void DiscardPending(PendingFile* pending) {
-    if (pending->fd >= 0) {
-        CloseFile(pending->fd);
-        pending->fd = -1;
+void PendingFile::Discard() {
+    if (fd_ >= 0) {
+        CloseFile(fd_);
+        fd_ = -1;
     }
-    if (pending->temporary.empty()) return;
-    std::remove(pending->temporary.c_str());
-    pending->temporary.clear();
+    direct_ = false;
+    content_.clear();
+    if (!temporary_.empty()) {
+        RemoveName(temporary_.c_str());
+        temporary_.clear();
+    }
+    ReleaseSlot(slot_);
+    slot_ = -1;
 }
 
 bool WriteStandardOutput(std::string_view content, std::string* error) {
@@ -193,7 +324,7 @@ bool WriteStandardOutput(std::string_view content, std::string* error) {
 
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code code;
-    return fs::equivalent(a, b, code) && !code;
+    return fs::equivalent(PathOf(a), PathOf(b), code) && !code;
 }
 
 }  // namespace strokeseg::cli

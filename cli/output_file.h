@@ -5,7 +5,14 @@
 // A destination that exists but is no regular file (a device such as
 // /dev/null, a named pipe) cannot be replaced that way and is written
 // directly when the outputs are put in place. A symbolic link stays: the
-// file it leads to is replaced.
+// file it leads to is replaced. A replaced file keeps its permission bits.
+//
+// The temporary file is named .NAME.PID.N.tmp (NAME shortened when the
+// whole would pass the file-name limit). It is removed when its PendingFile
+// is destroyed uncommitted (an error, an exception such as bad_alloc), and on
+// SIGINT, SIGTERM and SIGHUP once InstallTemporaryFileCleanup has run. One
+// that a killed run left behind is removed by the next run that writes the
+// same destination.
 #pragma once
 
 #include <string>
@@ -13,33 +20,42 @@
 
 namespace strokeseg::cli {
 
-struct PendingFile {
-    std::string named;      // the destination as it was asked for, for messages
-    std::string path;       // where the file goes (a link resolved)
-    std::string temporary;  // written, not yet renamed; empty when none
-    int fd = -1;            // the temporary file while it is being written
-    long long written = 0;  // bytes written to it so far
-    bool direct = false;    // path is a device or a pipe: content goes straight to it
-    std::string content;    // what a direct destination receives
+class PendingFile {
+  public:
+    PendingFile() = default;
+    ~PendingFile();  // discards what was not committed
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // Creates the temporary file beside path (or prepares a direct write).
+    bool Open(const std::string& path, std::string* error);
+    bool Write(std::string_view part, std::string* error);
+    // Flushes the temporary file to disk and closes it.
+    bool Close(std::string* error);
+    // Renames the closed temporary file onto the destination (replacing a
+    // file that is there), or writes a direct destination.
+    bool Commit(std::string* error);
+    // Closes and removes the temporary file, if any.
+    void Discard();
+
+    // Open, Write and Close of a whole content.
+    bool WriteWhole(const std::string& path, std::string_view content, std::string* error);
+
+  private:
+    std::string named_;      // the destination as it was asked for, for messages
+    std::string path_;       // where the file goes (a link resolved)
+    std::string temporary_;  // written, not yet renamed; empty when none
+    int slot_ = -1;          // its entry in the list that the signal handler removes
+    int fd_ = -1;            // the temporary file while it is being written
+    long long written_ = 0;  // bytes written to it so far
+    bool direct_ = false;    // path is a device or a pipe: content goes straight to it
+    std::string content_;    // what a direct destination receives
 };
 
-// Writes content to a new temporary file beside path (or keeps it for a
-// direct destination).
-bool WritePending(const std::string& path, std::string_view content, PendingFile* pending,
-                  std::string* error);
-
-// The same in parts: OpenPending, then WritePendingPart for each part, then
-// ClosePending. A failed call has discarded the temporary file.
-bool OpenPending(const std::string& path, PendingFile* pending, std::string* error);
-bool WritePendingPart(PendingFile* pending, std::string_view part, std::string* error);
-bool ClosePending(PendingFile* pending, std::string* error);
-
-// Renames the temporary file onto path (replacing a file that is there), or
-// writes a direct destination.
-bool CommitPending(PendingFile* pending, std::string* error);
-
-// Closes and removes the temporary file, if any.
-void DiscardPending(PendingFile* pending);
+// Removes the temporary files of unfinished PendingFiles when the process is
+// ended by SIGINT, SIGTERM or SIGHUP (Ctrl-C or closing the console on
+// Windows), then ends it as the signal would.
+void InstallTemporaryFileCleanup();
 
 // True for the output names that mean standard output: "" and "-".
 inline bool IsStandardOutput(const std::string& path) { return path.empty() || path == "-"; }

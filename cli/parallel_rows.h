@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -45,7 +46,14 @@ void WriteRowsInParallel(size_t rows, size_t maxRowBytes, const WriteRow& writeR
     size_t started = 0;
     for (size_t block = 0; block < blocks; ++block) {
         while (started < blocks && started < block + window) {
-            pending.push_back(std::async(std::launch::async, formatBlock, started++));
+            // Without a thread to spare (a limit on processes or on address
+            // space), the block is formatted on this thread when its turn comes.
+            try {
+                pending.push_back(std::async(std::launch::async, formatBlock, started));
+            } catch (const std::system_error&) {
+                pending.push_back(std::async(std::launch::deferred, formatBlock, started));
+            }
+            ++started;
         }
         text->Pass(pending[block].get().View());
     }

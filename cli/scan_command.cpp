@@ -5,10 +5,15 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <new>
+#include <set>
+#include <system_error>
 #include <thread>
 
 #include "analysis.h"
+#include "exit_codes.h"
 #include "file_bytes.h"
+#include "native_path.h"
 #include "output_file.h"
 #include "price_file.h"
 #include "progress_bar.h"
@@ -17,6 +22,8 @@
 namespace strokeseg::cli {
 
 namespace fs = std::filesystem;
+using readers::PathOf;
+using readers::Utf8Name;
 
 namespace {
 
@@ -29,41 +36,75 @@ bool IsScannedName(const fs::path& path) {
     return extension != ".txt" && readers::PriceFormatFromName(path.string(), &format);
 }
 
-// Every regular file with a price file's extension below the folders, sorted;
-// folders that cannot be listed are reported and counted as failures.
-std::vector<std::string> FindPriceFiles(const std::vector<std::string>& folders, int* failures) {
+// Walks a folder tree for price files. Links to folders are followed, but
+// a folder reached again (a link loop, or two links to one folder) is
+// walked once. A folder that cannot be listed is reported and counted.
+struct TreeWalk {
     std::vector<std::string> files;
-    for (const std::string& folder : folders) {
+    std::set<std::string> walked;  // folders, by their canonical names
+    int failures = 0;
+
+    void Report(const fs::path& folder, const std::error_code& code) {
+        std::fprintf(stderr, "strokeseg: %s: cannot list the folder: %s (skipped)\n",
+                     Utf8Name(folder).c_str(), code.message().c_str());
+        ++failures;
+    }
+
+    void Walk(const fs::path& folder) {
         std::error_code code;
-        if (!fs::is_directory(folder, code)) {
-            std::fprintf(stderr, "strokeseg: %s: not a folder\n", folder.c_str());
-            ++*failures;
-            continue;
-        }
-        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                            code);
-        for (; !code && it != fs::recursive_directory_iterator(); it.increment(code)) {
+        const fs::path canonical = fs::canonical(folder, code);
+        if (!code && !walked.insert(Utf8Name(canonical)).second) return;
+        fs::directory_iterator it(folder, code);
+        if (code) return Report(folder, code);
+        std::vector<fs::path> folders;
+        for (; !code && it != fs::directory_iterator(); it.increment(code)) {
             std::error_code typeCode;
-            if (it->is_regular_file(typeCode) && IsScannedName(it->path())) {
-                files.push_back(it->path().string());
+            const fs::file_status status = it->status(typeCode);  // through links
+            if (fs::is_directory(status)) {
+                folders.push_back(it->path());
+            } else if (fs::is_regular_file(status) && IsScannedName(it->path())) {
+                files.push_back(Utf8Name(it->path()));
             }
         }
-        if (code) {
-            std::fprintf(stderr, "strokeseg: %s: cannot list: %s\n", folder.c_str(),
-                         code.message().c_str());
-            ++*failures;
+        if (code) Report(folder, code);
+        for (const fs::path& inner : folders) Walk(inner);
+    }
+};
+
+// Every regular file with a price file's extension below the folders, sorted.
+std::vector<std::string> FindPriceFiles(const std::vector<std::string>& folders, int* failures) {
+    TreeWalk walk;
+    for (const std::string& folder : folders) {
+        std::error_code code;
+        const fs::file_status status = fs::status(PathOf(folder), code);
+        if (!fs::exists(status)) {
+            std::fprintf(stderr, "strokeseg: %s: no such folder\n", folder.c_str());
+            ++walk.failures;
+        } else if (!fs::is_directory(status)) {
+            std::fprintf(stderr,
+                         "strokeseg: %s: is a file, not a folder; strokeseg analyze reads one "
+                         "file\n",
+                         folder.c_str());
+            ++walk.failures;
+        } else {
+            walk.Walk(PathOf(folder));
         }
     }
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
-    return files;
+    std::sort(walk.files.begin(), walk.files.end());
+    walk.files.erase(std::unique(walk.files.begin(), walk.files.end()), walk.files.end());
+    *failures += walk.failures;
+    return std::move(walk.files);
 }
 
 // Runs work on this thread and jobs - 1 more, and waits for all of them.
 template <typename Work>
 void RunOnJobs(unsigned jobs, const Work& work) {
     std::vector<std::thread> threads;
-    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
+    try {
+        for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No thread to spare: the work goes on with the threads there are.
+    }
     work();
     for (std::thread& thread : threads) thread.join();
 }
@@ -74,7 +115,7 @@ void RunOnJobs(unsigned jobs, const Work& work) {
 bool KeepOutputApart(const std::string& output, unsigned jobs, std::vector<std::string>* files,
                      std::string* error) {
     std::error_code code;
-    if (IsStandardOutput(output) || !fs::exists(output, code)) return true;
+    if (IsStandardOutput(output) || !fs::exists(PathOf(output), code)) return true;
     // Each comparison looks up both names; for a market of thousands of files
     // that is worth doing on all the jobs before the scan starts.
     std::vector<char> same(files->size(), 0);
@@ -115,7 +156,17 @@ struct ScanWork {
     std::atomic<int> failed{0};
     ProgressBar* progress;
 
+    // A file too large for the memory left fails alone; the others go on.
     void AnalyseFile(size_t index) {
+        try {
+            AnalyseFileOrThrow(index);
+        } catch (const std::bad_alloc&) {
+            ++failed;
+            progress->Print("strokeseg: " + files[index] + ": out of memory (skipped)");
+        }
+    }
+
+    void AnalyseFileOrThrow(size_t index) {
         const std::string& path = files[index];
         const readers::PriceRead read = LoadPriceFile(path, "", options.priceScale);
         for (const std::string& message : read.messages) progress->Print(message);
@@ -156,13 +207,13 @@ int RunScan(const ScanOptions& options) {
     std::string error;
     if (!KeepOutputApart(options.output, JobCount(options.jobs, files.size()), &files, &error)) {
         std::fprintf(stderr, "strokeseg: %s\n", error.c_str());
-        return 1;
+        return kExitFailed;
     }
 
     AnalysisLibrary library;
     if (!OpenAnalysisLibrary(options.library, &library, &error)) {
         std::fprintf(stderr, "strokeseg: %s\n", error.c_str());
-        return 1;
+        return kExitFailed;
     }
 
     const unsigned jobs = JobCount(options.jobs, files.size());
@@ -181,18 +232,17 @@ int RunScan(const ScanOptions& options) {
         written = WriteStandardOutput(summary, &error);
     } else {
         PendingFile pending;
-        written = WritePending(options.output, summary, &pending, &error) &&
-                  CommitPending(&pending, &error);
+        written = pending.WriteWhole(options.output, summary, &error) && pending.Commit(&error);
     }
     if (!written) {
         std::fprintf(stderr, "strokeseg: %s\n", error.c_str());
-        return 1;
+        return kExitFailed;
     }
     const size_t analysed = files.size() - static_cast<size_t>(work.failed);
     const std::string tally = std::to_string(analysed) + " of " + std::to_string(files.size()) +
                               " files analysed" + (failures > 0 ? ", some failed" : "");
     std::fprintf(stderr, "strokeseg: %s\n", tally.c_str());
-    return failures > 0 ? 1 : 0;
+    return failures > 0 ? kExitFailed : kExitOk;
 }
 
 }  // namespace strokeseg::cli

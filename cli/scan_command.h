@@ -18,7 +18,8 @@ struct ScanOptions {
     std::string library;
 };
 
-// The exit code: 0 when every file was analysed, 1 when any failed.
+// The exit code (exit_codes.h): 0 when every file was analysed, 1 when any
+// failed or a folder could not be listed.
 int RunScan(const ScanOptions& options);
 
 }  // namespace strokeseg::cli

@@ -15,8 +15,13 @@ struct FileBytes {
     std::string_view View() const { return {data.get(), size}; }
 };
 
+// What is read from an input whose size is not known in advance (a pipe, a
+// device such as /dev/zero): more than this is refused, so that memory stays
+// bounded. A regular file is read whole, whatever its size.
+inline constexpr size_t kUnsizedInputLimit = size_t{256} << 20;
+
 // Reads the file with as few reads as its size allows; false with
-// "path: cannot read: reason".
+// "path: cannot read: reason". path is UTF-8 (wide names on Windows).
 bool ReadFileBytes(const std::string& path, FileBytes* bytes, std::string* error);
 
 }  // namespace strokeseg::readers

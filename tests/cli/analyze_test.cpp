@@ -387,30 +387,45 @@ TEST(Analyze, RefusesOutputsThatWouldReplaceTheInputAndFailsCleanlyOnABadFolder)
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
+        int exitCode;
         std::string message;
     };
     const std::vector<Case> cases = {
         {"result onto the input",
          {"analyze", input, "-o", folder.path() + "/./p.csv"},
+         2,
          folder.path() + "/./p.csv: this is the input file; choose another output name"},
         {"chart onto the input",
          {"analyze", input, "--chart", input},
+         2,
          input + ": this is the input file; choose another output name"},
+        {"a chart's name for the result",
+         {"analyze", input, "-o", folder.File("x.html")},
+         2,
+         folder.File("x.html") + ": the result is CSV or JSON; for a chart use --chart " +
+             folder.File("x.html")},
+        {"--json into a .csv",
+         {"analyze", input, "--json", "-o", folder.File("x.csv")},
+         2,
+         folder.File("x.csv") + ": --json, but the name says CSV; name it .json or drop --json"},
         {"missing folder",
          {"analyze", input, "-o", folder.File("no/such/out.csv")},
+         1,
          folder.File("no/such/out.csv") + ": cannot create a file in " + folder.File("no/such") +
              ": No such file or directory"},
         {"result onto a folder",
          {"analyze", input, "-o", folder.path()},
+         1,
          folder.path() + ": is a folder"},
         {"no such library",
          {"analyze", input, "--library", folder.File("none.so")},
+         1,
          "cannot load " + folder.File("none.so") + ": file not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ToolRun run = RunTool(c.arguments);
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.err, "strokeseg: " + c.message + "\n");
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(ReadFile(input), text);
@@ -487,8 +502,7 @@ TEST(Analyze, RefusesBadCommandLines) {
         for (const auto& a : line) shown += a + " ";
         SCOPED_TRACE(shown);
         const ToolRun run = RunTool(line);
-        EXPECT_NE(run.exitCode, 0);
-        EXPECT_NE(run.exitCode, -1);
+        EXPECT_EQ(run.exitCode, 2);  // whatever the parser's own code
         EXPECT_FALSE(run.err.empty());
     }
 }

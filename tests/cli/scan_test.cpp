@@ -77,7 +77,7 @@ TEST_F(Scan, ReportsAndSkipsBadFilesAndFailsAtTheEnd) {
     const std::string cut = folder.Write("a/cut.lc1", std::string(33, '\0'));
     const ToolRun run = RunTool({"scan", folder.File("a"), folder.File("missing")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("strokeseg: " + folder.File("missing") + ": not a folder\n"),
+    EXPECT_NE(run.err.find("strokeseg: " + folder.File("missing") + ": no such folder\n"),
               std::string::npos);
     EXPECT_NE(run.err.find("strokeseg: " + bad + ":2: high is not a number: 'two' (skipped)\n"),
               std::string::npos)

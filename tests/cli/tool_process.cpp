@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ std::vector<char*> Argv(const std::vector<std::string>& arguments, std::string* 
 }
 
 int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int EndingSignal(int status) { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
 
 }  // namespace
 
@@ -64,7 +66,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    ToolRun run{ExitCode(status), Slurp(outPath), Slurp(errPath)};
+    ToolRun run{ExitCode(status), EndingSignal(status), Slurp(outPath), Slurp(errPath)};
     unlink(outPath.c_str());
     unlink(errPath.c_str());
     rmdir(folder);
@@ -98,5 +100,49 @@ ToolRun RunToolOnTerminal(const std::vector<std::string>& arguments) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     run.exitCode = ExitCode(status);
+    return run;
+}
+
+ToolRun RunToolUnder(const std::vector<std::string>& arguments, const ToolConditions& conditions) {
+    char folder[] = "/tmp/strokeseg-run-XXXXXX";
+    if (mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp failed");
+    const std::string outPath = std::string(folder) + "/out";
+    const std::string errPath = std::string(folder) + "/err";
+    std::string program;
+    std::vector<char*> argv = Argv(arguments, &program);
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0) {
+            _exit(126);
+        }
+        if (conditions.addressSpace > 0) {
+            const rlimit limit{static_cast<rlim_t>(conditions.addressSpace),
+                               static_cast<rlim_t>(conditions.addressSpace)};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        }
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    bool signalled = false;
+    int status = 0;
+    while (true) {
+        const pid_t done = waitpid(child, &status, conditions.signalWhen ? WNOHANG : 0);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+        if (!signalled && conditions.signalWhen && conditions.signalWhen()) {
+            kill(child, conditions.signal);
+            signalled = true;
+        }
+        if (conditions.signalWhen) usleep(1000);
+    }
+    ToolRun run{ExitCode(status), EndingSignal(status), Slurp(outPath), Slurp(errPath)};
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    rmdir(folder);
     return run;
 }

@@ -2,11 +2,13 @@
 // printed and its exit code.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 struct ToolRun {
     int exitCode = -1;  // -1 when the process did not exit normally
+    int signal = 0;     // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -17,5 +19,16 @@ ToolRun RunTool(const std::vector<std::string>& arguments);
 // The same with stderr (and stdout) on a pseudo-terminal: what it printed
 // there, in one stream.
 ToolRun RunToolOnTerminal(const std::vector<std::string>& arguments);
+
+// What a hostile machine does to a run: a limit on its address space, and
+// a signal sent once signalWhen, polled every millisecond while it runs,
+// says so.
+struct ToolConditions {
+    long long addressSpace = 0;  // bytes; 0 for no limit
+    std::function<bool()> signalWhen;
+    int signal = 0;
+};
+
+ToolRun RunToolUnder(const std::vector<std::string>& arguments, const ToolConditions& conditions);
 
 std::string ToolPath();

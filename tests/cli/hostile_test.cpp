@@ -1,0 +1,218 @@
+// strokeseg on a hostile machine: endless inputs, too little memory, signals
+// in the middle of a write, odd destinations and folder trees. Whatever
+// happens, no temporary file stays behind and an earlier result is intact.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "price_fixtures.h"
+#include "tool_output.h"
+#include "tool_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // a sanitizer reserves terabytes of address space
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+bool HasTemporary(const ScratchFolder& folder) {
+    for (const std::string& name : folder.Names()) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
+    }
+    return false;
+}
+
+ToolConditions Unlimited() { return ToolConditions(); }
+
+ToolConditions Signal(int signal, std::function<bool()> when) {
+    ToolConditions conditions;
+    conditions.signal = signal;
+    conditions.signalWhen = std::move(when);
+    return conditions;
+}
+
+ToolConditions AddressSpace(long long bytes) {
+    ToolConditions conditions;
+    conditions.addressSpace = bytes;
+    return conditions;
+}
+
+struct Hostile {
+    const char* name;
+    std::vector<std::string> arguments;  // "OUT" stands for the earlier result's path
+    ToolConditions conditions;
+    int exitCode;  // -1: ended by conditions.signal
+    std::string message;
+};
+
+TEST(Hostile, FailsCleanlyAndLeavesTheEarlierResult) {
+    ScratchFolder folder;
+    // Large enough that writing its result takes a while: the signals below
+    // arrive while the temporary file is being written.
+    const std::string big = folder.Write("big.day", DayBytes(SwingBars(2000000)));
+    const auto writing = [&folder] { return HasTemporary(folder); };
+    const std::string limit =
+        "/dev/zero: cannot read: more than 256 MB from an input of unknown "
+        "size (a pipe or a device); save it to a file first";
+    std::vector<Hostile> cases;
+    for (const char* format : {"day", "csv"}) {
+        cases.push_back(Hostile{"an endless device",
+                                {"analyze", "/dev/zero", "--format", format},
+                                Unlimited(),
+                                1,
+                                limit});
+    }
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        cases.push_back(Hostile{"a signal while the result is written",
+                                {"analyze", big},
+                                Signal(signal, writing),
+                                -1,
+                                ""});
+    }
+    if (!kSanitized) {
+        // The file and its columns alone need more than this.
+        cases.push_back(Hostile{"out of memory",
+                                {"analyze", big},
+                                AddressSpace(128ll << 20),
+                                1,
+                                big + ": out of memory; nothing was written"});
+    }
+    for (Hostile& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.arguments.back());
+        const std::string output = folder.Write("out.csv", "previous result\n");
+        const std::vector<std::string> before = folder.Names();
+        c.arguments.insert(c.arguments.end(), {"-o", output});
+        const ToolRun run = RunToolUnder(c.arguments, c.conditions);
+        if (c.exitCode < 0) {
+            EXPECT_EQ(run.signal, c.conditions.signal) << run.err;
+        } else {
+            EXPECT_EQ(run.exitCode, c.exitCode);
+            EXPECT_EQ(run.err, "strokeseg: " + c.message + "\n");
+        }
+        EXPECT_EQ(ReadFile(output), "previous result\n");
+        EXPECT_EQ(folder.Names(), before);
+    }
+}
+
+// A temporary file that a killed run left behind is removed by the next run
+// to the same destination once its process is gone; one of a live process
+// is not touched.
+TEST(Hostile, RemovesStaleTemporariesOfItsOwnNaming) {
+    ScratchFolder folder;
+    const std::string input = folder.Write("p.csv", CsvText(SwingBars(50)));
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = ".out.csv." + std::to_string(gone) + ".0.tmp";
+    const std::string live = ".out.csv." + std::to_string(getpid()) + ".0.tmp";
+    folder.Write(stale, "left by a killed run");
+    folder.Write(live, "being written");
+    folder.Write(".other.csv." + std::to_string(gone) + ".0.tmp", "another destination's");
+
+    const ToolRun run = RunTool({"analyze", input, "-o", folder.File("out.csv")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> names = folder.Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), stale), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), live), 1);
+    EXPECT_EQ(names.size(), 4u);  // p.csv, out.csv, the live one, the other's
+}
+
+// A name near the file-name limit still gets its result (the temporary
+// name is shortened, not the destination's), and a replaced file keeps its
+// permission bits.
+TEST(Hostile, DestinationsKeepTheirNamesAndPermissions) {
+    ScratchFolder folder;
+    const std::string input = folder.Write("p.csv", CsvText(SwingBars(50)));
+    const ToolRun expected = RunTool({"analyze", input});
+    ASSERT_EQ(expected.exitCode, 0) << expected.err;
+
+    const std::string longName = folder.File(std::string(251, 'r') + ".csv");
+    ToolRun run = RunTool({"analyze", input, "-o", longName});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(longName), expected.out);
+
+    for (const mode_t mode : {0600, 0640, 0755}) {
+        SCOPED_TRACE(mode);
+        const std::string output = folder.Write("kept.csv", "previous\n");
+        ASSERT_EQ(chmod(output.c_str(), mode), 0);
+        run = RunTool({"analyze", input, "-o", output});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        struct stat status;
+        ASSERT_EQ(stat(output.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        EXPECT_EQ(ReadFile(output), expected.out);
+    }
+    EXPECT_FALSE(HasTemporary(folder));
+}
+
+// A file name need not be UTF-8; the JSON that names it stays valid.
+TEST(Hostile, JsonStaysValidForANameThatIsNoUtf8) {
+    ScratchFolder folder;
+    const std::string input = folder.Write("p\xFF\xE4-.csv", CsvText(SwingBars(50)));
+    const ToolRun run = RunTool({"analyze", input, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json json = nlohmann::json::parse(run.out);  // throws on invalid UTF-8
+    EXPECT_EQ(json.at("file").get<std::string>(), folder.File("p\xEF\xBF\xBD\xEF\xBF\xBD-.csv"));
+}
+
+// Links to folders are followed, each folder once however many ways lead to
+// it (a loop included); a folder that cannot be listed is named and fails
+// the run; a file or a missing folder in place of a folder is said plainly.
+TEST(Hostile, ScanFollowsFolderLinksSafelyAndNamesWhatItCannotList) {
+    ScratchFolder folder;
+    const std::string a = folder.Write("tree/a.csv", CsvText(SwingBars(40)));
+    const std::string b = folder.Write("elsewhere/b.csv", CsvText(SwingBars(45)));
+    fs::create_directory_symlink("../elsewhere", folder.File("tree/linked"));
+    fs::create_directory_symlink("..", folder.File("tree/loop"));
+    fs::create_directory_symlink("../elsewhere", folder.File("tree/again"));
+
+    ToolRun run = RunTool({"scan", folder.File("tree")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    CsvRows rows = SplitCsv(run.out);
+    ASSERT_EQ(rows.size(), 3u) << run.out;  // the header, a.csv, b.csv once
+    EXPECT_EQ(rows[1][0], folder.File("tree/a.csv"));
+    EXPECT_NE(rows[2][0].find("b.csv"), std::string::npos);
+
+    run = RunTool({"scan", a, folder.File("none")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "strokeseg: " + a +
+                           ": is a file, not a folder; strokeseg analyze reads one file\n"
+                           "strokeseg: " +
+                           folder.File("none") +
+                           ": no such folder\n"
+                           "strokeseg: 0 of 0 files analysed, some failed\n");
+
+    if (geteuid() == 0) GTEST_SKIP() << "root lists every folder";
+    const std::string closed = folder.File("tree/closed");
+    fs::create_directory(closed);
+    folder.Write("tree/closed/c.csv", CsvText(SwingBars(40)));
+    ASSERT_EQ(chmod(closed.c_str(), 0), 0);
+    run = RunTool({"scan", folder.File("tree")});
+    chmod(closed.c_str(), 0755);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("strokeseg: " + closed +
+                           ": cannot list the folder: Permission denied (skipped)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(SplitCsv(run.out).size(), 3u);
+}
+
+}  // namespace
