@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -93,17 +94,20 @@ int Run(int argc, char** argv) {
     analyzeCommand->add_flag("--json", analyze.json,
                              "write JSON with the rows and the lists of stroke endpoints and "
                              "segment extremes");
-    analyzeCommand->add_option("--chart", analyze.chart, "write a chart: FILE.svg or FILE.html");
+    CLI::Option* chartOption = analyzeCommand->add_option("--chart", analyze.chart,
+                                                          "write a chart: FILE.svg or FILE.html");
     std::string colours = "red-up";
     analyzeCommand
         ->add_option("--colors", colours,
                      "candle colours: red-up (the terminal's, default) or green-up")
-        ->check(CLI::IsMember({"red-up", "green-up"}));
+        ->check(CLI::IsMember({"red-up", "green-up"}))
+        ->needs(chartOption);
     analyzeCommand
         ->add_option("--last", analyze.chartLast,
                      "chart only the last N bars (0: all); past 250000 bars the chart shows "
                      "the last 250000 unless this says otherwise")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max(), "BARS"))
+        ->needs(chartOption);
     analyzeCommand
         ->add_option("--format", analyze.format,
                      "read the file as csv, day, lc1 or lc5 whatever its extension")

@@ -44,7 +44,7 @@ std::vector<int64_t> DecodeDeltaColumn(const std::string& base64, size_t count) 
     const std::vector<uint8_t> bytes = DecodeBase64(base64);
     std::vector<int64_t> values;
     size_t at = 0;
-    int64_t sum = 0;
+    uint64_t sum = 0;  // wraps as the encoder's differences do
     for (size_t i = 0; i < count; ++i) {
         uint64_t folded = 0;
         for (int shift = 0;; shift += 7) {
@@ -56,10 +56,8 @@ std::vector<int64_t> DecodeDeltaColumn(const std::string& base64, size_t count) 
             folded |= uint64_t{byte & 0x7Fu} << shift;
             if (byte < 0x80) break;
         }
-        const int64_t difference = (folded & 1) ? -static_cast<int64_t>(folded >> 1) - 1
-                                                : static_cast<int64_t>(folded >> 1);
-        sum += difference;
-        values.push_back(sum);
+        sum += (folded & 1) ? ~(folded >> 1) : folded >> 1;
+        values.push_back(static_cast<int64_t>(sum));
     }
     EXPECT_EQ(at, bytes.size()) << "bytes left after " << count << " values";
     return values;
