@@ -43,7 +43,7 @@ struct TailWritten {
     explicit TailWritten(int32_t committed) : kept(committed) {}
     int32_t kept;
     int32_t count = 0;
-    strokeseg_point items[kMaxTail]{};
+    strokeseg_point items[kMaxTail];  // the first count hold meaning
     void Pop() {
         if (count > 0) {
             --count;
@@ -72,12 +72,14 @@ void AddFinalEndpoint(Engine* engine, const StrokeEndpoint& e, bool published) {
         engine->strokes.push_back(PointOf(e, 0));
     }
     ++engine->finalStrokes;
+    ++engine->committed;
     if (IsMark(e.value)) engine->marks.push_back(Mark{e.markBar, e.value});
 }
 
 void SealFirstBar(Engine* engine, float high, float low, float third) {
     engine->sealed = StartStrokeMachine(0, high, low);
     engine->firstThird = third;
+    ++engine->committed;
     if (IsMark(third)) engine->marks.push_back(Mark{0, third});
 }
 
@@ -185,9 +187,40 @@ void Evaluate(Engine* engine) {
         },
         STROKESEG_STROKE, &engine->firstChangedStroke);
 
-    // The segment steps that the tail marks allow, on copies.
+    // The segment steps that the tail marks allow, on copies, unless they
+    // see what they saw last time.
     const auto stable = static_cast<int32_t>(engine->marks.size());
     const std::vector<Mark>& marks = engine->marks;
+    Engine::TailInputs inputs;
+    std::memset(&inputs, 0, sizeof inputs);
+    inputs.committed = engine->committed;
+    inputs.markCount = tailMarkCount;
+    const bool lastBarMark = tailMarkCount > 0 && tailMarks[tailMarkCount - 1].bar == t;
+    for (int32_t i = 0; i < tailMarkCount - (lastBarMark ? 1 : 0); ++i)
+        inputs.marks[i] = tailMarks[i];
+    if (lastBarMark) {
+        // The last mark ends the last stroke, which only the step three
+        // strokes before reads, and only for its high or low.
+        inputs.lastBarMark = 1;
+        const int32_t s = stable + tailMarkCount - 4;
+        if (s >= 3 && s >= engine->nextStroke) {
+            auto markAt = [&](int32_t i) {
+                return i < stable ? marks[static_cast<size_t>(i)] : tailMarks[i - stable];
+            };
+            const StrokeRecord stroke = StrokeBetween(markAt(s), markAt(s + 1));
+            const float last = engine->lastThird;
+            inputs.lastBarDecides =
+                stroke.direction == StrokeDown ? stroke.high >= last : stroke.low <= last;
+        }
+    }
+    if (engine->tailInputsKnown && std::memcmp(&inputs, &engine->tailInputs, sizeof inputs) == 0) {
+        engine->firstChangedSegment = static_cast<int32_t>(engine->segments.size());
+        engine->lineFirst = engine->lineLast = -1;
+        return;
+    }
+    engine->tailInputs = inputs;
+    engine->tailInputsKnown = true;
+
     SegmentFractal lastfx = engine->lastfx;
     TailWritten tail(static_cast<int32_t>(engine->written.size()));
     RunSegmentSteps(

@@ -42,6 +42,21 @@ struct Engine {
     std::vector<strokeseg_point> written;
     int32_t writtenLow = 0;  // the fewest written extremes since the last evaluation
 
+    // What the segment tail was last evaluated on; the same inputs give the
+    // same extremes, so the evaluation is skipped.
+    struct TailInputs {
+        int32_t committed;  // sealings that changed the stable marks
+        int32_t markCount;  // tail marks, the last bar's included
+        Mark marks[3];      // those of the provisional endpoints
+        int32_t lastBarMark;
+        // The one thing that the last bar's mark decides: whether it lies
+        // beyond the candidate three strokes before it.
+        int32_t lastBarDecides;
+    };
+    int32_t committed = 0;
+    TailInputs tailInputs{};
+    bool tailInputsKnown = false;
+
     // Segment extremes of the result: written[0..kept), then the tail.
     std::vector<strokeseg_point> segments;
     int32_t keptSegments = 0;

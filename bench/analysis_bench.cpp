@@ -1,0 +1,172 @@
+// The analysis library against the two plug-in calls on the same series: the
+// batch lists (with both series), a stream fed one bar at a time (with and
+// without a new value of the forming bar before each next bar), and the as-of
+// history of the whole series. The baseline of every row is function 1 and
+// then function 2 on the whole series, through funcTable.
+//
+//   analysis_bench [--table_out=FILE] [google benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "bench_series.h"
+#include "plugin/function_table.h"
+#include "ratio_reporter.h"
+#include "strokeseg/analysis.h"
+
+namespace {
+
+constexpr uint64_t kWalkSeed = 20240601;
+
+// A random walk with a steady drift upwards: long segments, few of them.
+BarSeries TrendingWalkBars(int32_t count, uint64_t seed) {
+    std::mt19937_64 random(seed);
+    std::normal_distribution<double> step(0.02, 1.0);
+    BarSeries bars;
+    double close = 100.0;
+    for (int32_t i = 0; i < count; ++i) {
+        const double open = close;
+        close += step(random);
+        const double reach = std::fabs(step(random)) * 0.5;
+        bars.high.push_back(static_cast<float>((open > close ? open : close) + reach));
+        bars.low.push_back(static_cast<float>((open > close ? close : open) - reach));
+        bars.close.push_back(static_cast<float>(close));
+    }
+    return bars;
+}
+
+const BarSeries& SeriesFor(const std::string& series, int32_t bars) {
+    static std::map<std::pair<std::string, int32_t>, std::unique_ptr<BarSeries>> made;
+    auto& slot = made[{series, bars}];
+    if (!slot) {
+        slot = std::make_unique<BarSeries>(series == "walk" ? RandomWalkBars(bars, kWalkSeed)
+                                                            : TrendingWalkBars(bars, kWalkSeed));
+    }
+    return *slot;
+}
+
+CalcFunc Function(uint16_t number) {
+    const FuncTableEntry* table = nullptr;
+    RegisterTdxFunc(&table);
+    for (const FuncTableEntry* e = table; e->funcNumber != 0; ++e) {
+        if (e->funcNumber == number) return e->funcAddress;
+    }
+    return nullptr;
+}
+
+enum class Work { Plugin, Analyze, Append, AppendUpdate, History };
+
+void RunWork(benchmark::State& state, const std::string& series, Work work) {
+    const auto bars = static_cast<int32_t>(state.range(0));
+    const BarSeries& in = SeriesFor(series, bars);
+    const float* high = in.high.data();
+    const float* low = in.low.data();
+    const float* close = in.close.data();
+    std::vector<float> marks(static_cast<size_t>(bars)), line(static_cast<size_t>(bars));
+    const CalcFunc strokes = Function(STROKESEG_CALC_STROKES);
+    const CalcFunc segments = Function(STROKESEG_CALC_SEGMENTS);
+    int64_t items = 0;
+
+    for (auto _ : state) {
+        switch (work) {
+            case Work::Plugin:
+                strokes(bars, marks.data(), high, low, close);
+                segments(bars, line.data(), marks.data(), nullptr, nullptr);
+                break;
+            case Work::Analyze: {
+                strokeseg_lists* lists = nullptr;
+                if (strokeseg_analyze(bars, high, low, close, marks.data(), line.data(), &lists) !=
+                    STROKESEG_OK) {
+                    state.SkipWithError("no memory");
+                }
+                items = strokeseg_lists_count(lists, STROKESEG_STROKE);
+                strokeseg_lists_free(lists);
+                break;
+            }
+            case Work::Append:
+            case Work::AppendUpdate: {
+                strokeseg_stream* stream = strokeseg_stream_new();
+                const bool update = work == Work::AppendUpdate;
+                for (int32_t j = 0; j < bars; ++j) {
+                    // The forming bar first shows only its open half.
+                    if (update) {
+                        strokeseg_stream_append(stream, close[j] + 0.5f * (high[j] - close[j]),
+                                                low[j] + 0.5f * (close[j] - low[j]), close[j]);
+                        strokeseg_stream_update_last(stream, high[j], low[j], close[j]);
+                    } else {
+                        strokeseg_stream_append(stream, high[j], low[j], close[j]);
+                    }
+                }
+                items = strokeseg_stream_count(stream, STROKESEG_STROKE);
+                strokeseg_stream_free(stream);
+                break;
+            }
+            case Work::History: {
+                strokeseg_history* history = nullptr;
+                if (strokeseg_history_build(bars, high, low, close, &history) != STROKESEG_OK) {
+                    state.SkipWithError("no memory");
+                }
+                items = strokeseg_history_count(history);
+                strokeseg_history_free(history);
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(items);
+        benchmark::ClobberMemory();
+    }
+    state.counters["bars/s"] = benchmark::Counter(static_cast<double>(bars),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+    if (work != Work::Plugin) state.counters["items"] = static_cast<double>(items);
+}
+
+void RegisterAll() {
+    const std::pair<const char*, Work> works[] = {{"baseline", Work::Plugin},
+                                                  {"analyze", Work::Analyze},
+                                                  {"append", Work::Append},
+                                                  {"append+update", Work::AppendUpdate},
+                                                  {"history", Work::History}};
+    for (const std::string series : {"walk", "trend"}) {
+        for (int64_t bars = 1000; bars <= 10000000; bars *= 10) {
+            for (const auto& [name, work] : works) {
+                const std::string full = std::string(name) + "/" + series;
+                benchmark::RegisterBenchmark(full.c_str(),
+                                             [series, work = work](benchmark::State& state) {
+                                                 RunWork(state, series, work);
+                                             })
+                    ->Arg(bars)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMicrosecond);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string tableOut;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--table_out=", 12) == 0) {
+            tableOut = argv[i] + 12;
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RegisterAll();
+    RatioTable table;
+    RatioReporter<benchmark::ConsoleReporter> display(&table);
+    benchmark::RunSpecifiedBenchmarks(&display);
+    benchmark::Shutdown();
+    if (!tableOut.empty()) std::ofstream(tableOut) << table.Format();
+    return 0;
+}
