@@ -5,6 +5,16 @@
 
 namespace strokeseg::cli {
 
+const float* ThirdSeriesOf(const readers::PriceHistory& history, ThirdSeries third,
+                           std::vector<float>* zeros) {
+    if (third == ThirdSeries::Open) return history.open.data();
+    if (third == ThirdSeries::Zero) {
+        zeros->assign(readers::BarCount(history), 0.0f);
+        return zeros->data();
+    }
+    return readers::HasClose(history) ? history.close.data() : nullptr;
+}
+
 bool Analyse(const AnalysisLibrary& library, const readers::PriceHistory& history,
              ThirdSeries third, Analysis* analysis, std::string* error) {
     const size_t bars = readers::BarCount(history);
@@ -12,16 +22,11 @@ bool Analyse(const AnalysisLibrary& library, const readers::PriceHistory& histor
         *error = std::to_string(bars) + " bars are more than the calling frame can pass";
         return false;
     }
-    if (third == ThirdSeries::Close && !readers::HasClose(history)) {
+    std::vector<float> zeros;
+    const float* thirdSeries = ThirdSeriesOf(history, third, &zeros);
+    if (thirdSeries == nullptr) {
         *error = "the third series is close, but there is no close column";
         return false;
-    }
-    std::vector<float> zeros;
-    const float* thirdSeries = history.close.data();
-    if (third == ThirdSeries::Open) thirdSeries = history.open.data();
-    if (third == ThirdSeries::Zero) {
-        zeros.assign(bars, 0.0f);
-        thirdSeries = zeros.data();
     }
 
     const auto dataLen = static_cast<int32_t>(bars);

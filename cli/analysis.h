@@ -20,6 +20,11 @@ struct Analysis {
     std::vector<Extreme> segmentExtremes;
 };
 
+// The third series asked for: a column of the history, or zeros kept in
+// *zeros. Null when the history lacks it.
+const float* ThirdSeriesOf(const readers::PriceHistory& history, ThirdSeries third,
+                           std::vector<float>* zeros);
+
 // False with a message when the history does not fit the calling frame or
 // lacks the third series asked for.
 bool Analyse(const AnalysisLibrary& library, const readers::PriceHistory& history,

@@ -3,6 +3,7 @@
 //
 //   strokeseg analyze FILE [-o OUT] [--json] [--chart FILE.svg|.html] ...
 //   strokeseg scan DIR... [-o summary.csv] [--jobs N] ...
+//   strokeseg history FILE [-o OUT] ...
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -19,6 +20,7 @@
 
 #include "analyze_command.h"
 #include "exit_codes.h"
+#include "history_command.h"
 #include "native_path.h"
 #include "output_file.h"
 #include "price_text.h"
@@ -41,8 +43,9 @@ const CLI::Validator kPowerOfTen(
     },
     "POWER OF TEN");
 
-void AddCommonOptions(CLI::App* command, std::string* third, int32_t* priceScale,
-                      std::string* library, CLI::Option** thirdOption) {
+// The third series and how .day prices are scaled.
+void AddReadingOptions(CLI::App* command, std::string* third, int32_t* priceScale,
+                       CLI::Option** thirdOption) {
     *thirdOption = command
                        ->add_option("--third", *third,
                                     "third series of function 1, written at the first and "
@@ -53,6 +56,11 @@ void AddCommonOptions(CLI::App* command, std::string* third, int32_t* priceScale
                      "integer prices of .day files are hundredths at 100 (default); some fund "
                      "and bond files need 1000")
         ->check(kPowerOfTen);
+}
+
+void AddCommonOptions(CLI::App* command, std::string* third, int32_t* priceScale,
+                      std::string* library, CLI::Option** thirdOption) {
+    AddReadingOptions(command, third, priceScale, thirdOption);
     command->add_option("--library", *library,
                         "plug-in library to analyse with (default: the one next to this program)");
 }
@@ -127,6 +135,23 @@ int Run(int argc, char** argv) {
         ->check(CLI::Range(1u, 1024u));
     AddCommonOptions(scanCommand, &scan.third, &scan.priceScale, &scan.library, &scanThird);
 
+    HistoryOptions history;
+    CLI::Option* historyThird = nullptr;
+    CLI::App* historyCommand = app.add_subcommand(
+        "history",
+        "the as-of table of one price file: every stroke endpoint and segment extreme that "
+        "the result at some bar held, with the bar at which it appeared and the one at which "
+        "it disappeared (-1: still there at the end), for backtests that use no future");
+    historyCommand
+        ->add_option("file", history.input, "price file: .csv or .txt (text), .day, .lc1 or .lc5")
+        ->required();
+    historyCommand->add_option("-o,--output", history.output, "table file; - or none: stdout");
+    historyCommand
+        ->add_option("--format", history.format,
+                     "read the file as csv, day, lc1 or lc5 whatever its extension")
+        ->check(CLI::IsMember({"csv", "day", "lc1", "lc5"}));
+    AddReadingOptions(historyCommand, &history.third, &history.priceScale, &historyThird);
+
     std::vector<std::string> arguments = Arguments(argc, argv);
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(argument.data());
@@ -136,6 +161,11 @@ int Run(int argc, char** argv) {
         // --help and --version are successes; every other complaint of the
         // parser is a usage error.
         return app.exit(e) == 0 ? kExitOk : kExitUsage;
+    }
+
+    if (historyCommand->parsed()) {
+        history.thirdAsked = historyThird->count() > 0;
+        return RunHistory(history);
     }
 
     if (analyzeCommand->parsed()) {

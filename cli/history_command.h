@@ -1,0 +1,33 @@
+// strokeseg history FILE: the as-of table of one price history, one row per
+// stretch of bars during which the result held a stroke endpoint or a
+// segment extreme.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "price_history.h"
+#include "strokeseg/analysis.h"
+
+namespace strokeseg::cli {
+
+struct HistoryOptions {
+    std::string input;
+    std::string output;  // "" or "-": standard output
+    std::string third = "close";
+    bool thirdAsked = false;
+    std::string format;  // "" by the extension
+    int32_t priceScale = 100;
+};
+
+// level,kind,bar,date[,time],value,appeared_at,appeared_date[,appeared_time],
+// disappeared_at,disappeared_date[,disappeared_time]: one line per row, bars
+// as indexes and as the history's dates, -1 and empty dates for a row that
+// the result on the whole file still holds.
+std::string HistoryCsv(const readers::PriceHistory& history, const strokeseg_row* rows,
+                       int32_t count);
+
+// The exit code: 0 on success, 1 on any failure (with its message on stderr).
+int RunHistory(const HistoryOptions& options);
+
+}  // namespace strokeseg::cli

@@ -1,0 +1,74 @@
+// strokeseg history, run as a process: the table replayed to a bar gives the
+// core's result on the bars up to it, and the dates name the bars.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calendar.h"
+#include "price_fixtures.h"
+#include "segments/segments.h"
+#include "support/series_match.h"
+#include "tool_output.h"
+#include "tool_process.h"
+
+using namespace strokeseg::readers;
+
+namespace {
+
+std::vector<float> Prices(const std::vector<FixtureBar>& bars, int32_t FixtureBar::*field) {
+    std::vector<float> prices;
+    for (const FixtureBar& b : bars) prices.push_back(Hundredths(b.*field));
+    return prices;
+}
+
+TEST(History, TableReplayedToABarIsTheCoreOnTheBarsUpToIt) {
+    ScratchFolder folder;
+    const std::vector<FixtureBar> bars = SwingBars(400, true);
+    const std::string input = folder.Write("m.lc5", MinuteBytes(bars));
+    const ToolRun run = RunTool({"history", input, "-o", folder.File("history.csv")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const CsvRows rows = SplitCsv(ReadFile(folder.File("history.csv")));
+    ASSERT_GT(rows.size(), 20u);
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"level", "kind", "bar", "date", "time", "value",
+                                        "appeared_at", "appeared_date", "appeared_time",
+                                        "disappeared_at", "disappeared_date", "disappeared_time"}));
+
+    const std::vector<float> high = Prices(bars, &FixtureBar::high);
+    const std::vector<float> low = Prices(bars, &FixtureBar::low);
+    const std::vector<float> close = Prices(bars, &FixtureBar::close);
+    const std::vector<float> values = ColumnFloats(rows, "value");
+    size_t segmentRows = 0;
+    for (size_t t : {size_t{0}, size_t{5}, size_t{60}, size_t{151}, size_t{299}, bars.size() - 1}) {
+        SCOPED_TRACE("bar " + std::to_string(t));
+        const size_t n = t + 1;
+        const CoreResult core =
+            AnalyseWithCore(std::vector<float>(high.begin(), high.begin() + n),
+                            std::vector<float>(low.begin(), low.begin() + n),
+                            std::vector<float>(close.begin(), close.begin() + n));
+        std::vector<float> strokes(n, 0.0f), endpoints(n, 0.0f);  // endpoints: the extremes
+        for (size_t r = 1; r < rows.size(); ++r) {
+            const std::vector<std::string>& row = rows[r];
+            const long appeared = std::stol(row[6]);
+            const long gone = std::stol(row[9]);
+            if (appeared > static_cast<long>(t) || (gone != -1 && gone <= static_cast<long>(t))) {
+                continue;
+            }
+            const auto bar = static_cast<size_t>(std::stol(row[2]));
+            EXPECT_EQ(row[3], FormatDate(bars[bar].date));
+            EXPECT_EQ(row[4], FormatTime(bars[bar].minute));
+            (row[0] == "stroke" ? strokes : endpoints)[bar] = values[r - 1];
+            segmentRows += row[0] == "segment";
+        }
+        strokes.front() = close.front();
+        strokes.back() = close[t];
+        EXPECT_TRUE(SeriesEqual(strokes, core.strokes));
+        // The line through the extremes, drawn as function 2 draws it.
+        strokeseg::FillSegmentLines(static_cast<int32_t>(n), endpoints.data());
+        EXPECT_TRUE(SeriesEqual(endpoints, core.segments));
+    }
+    EXPECT_GT(segmentRows, 0u) << "the fixture should give segment extremes";
+}
+
+}  // namespace
