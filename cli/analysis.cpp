@@ -1,9 +1,27 @@
 #include "analysis.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
+#include "price_file.h"
+
 namespace strokeseg::cli {
+
+bool ReadPricesAndThird(const std::string& input, const std::string& format, int32_t priceScale,
+                        const std::string& thirdWord, bool thirdAsked, readers::PriceRead* read,
+                        ThirdSeries* third, std::string* error) {
+    *read = LoadPriceFile(input, format, priceScale);
+    for (const std::string& message : read->messages) std::fprintf(stderr, "%s\n", message.c_str());
+    if (!readers::ReadOk(*read)) {
+        *error = read->error;
+        return false;
+    }
+    std::string note;
+    if (!ChooseThirdSeries(thirdWord, thirdAsked, *read, input, third, &note, error)) return false;
+    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+    return true;
+}
 
 const float* ThirdSeriesOf(const readers::PriceHistory& history, ThirdSeries third,
                            std::vector<float>* zeros) {

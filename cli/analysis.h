@@ -20,6 +20,13 @@ struct Analysis {
     std::vector<Extreme> segmentExtremes;
 };
 
+// Reads the price file and chooses its third series from the word asked
+// for, telling the reader's warnings and notes on stderr. False with a
+// message when the file cannot be read or lacks the series asked for.
+bool ReadPricesAndThird(const std::string& input, const std::string& format, int32_t priceScale,
+                        const std::string& thirdWord, bool thirdAsked, readers::PriceRead* read,
+                        ThirdSeries* third, std::string* error);
+
 // The third series asked for: a column of the history, or zeros kept in
 // *zeros. Null when the history lacks it.
 const float* ThirdSeriesOf(const readers::PriceHistory& history, ThirdSeries third,

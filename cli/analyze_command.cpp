@@ -71,18 +71,12 @@ int Analyze(const AnalyzeOptions& options) {
     if (!ChooseJson(options, &json, &error)) return Fail(error, kExitUsage);
     if (!CheckOutputs(options, &error)) return Fail(error, kExitUsage);
 
-    const readers::PriceRead read =
-        LoadPriceFile(options.input, options.format, options.priceScale);
-    for (const std::string& message : read.messages) std::fprintf(stderr, "%s\n", message.c_str());
-    if (!readers::ReadOk(read)) return Fail(read.error);
-
+    readers::PriceRead read;
     ThirdSeries third = ThirdSeries::Close;
-    std::string note;
-    if (!ChooseThirdSeries(options.third, options.thirdAsked, read, options.input, &third, &note,
-                           &error)) {
+    if (!ReadPricesAndThird(options.input, options.format, options.priceScale, options.third,
+                            options.thirdAsked, &read, &third, &error)) {
         return Fail(error);
     }
-    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
 
     AnalysisLibrary library;
     if (!OpenAnalysisLibrary(options.library, &library, &error)) return Fail(error);

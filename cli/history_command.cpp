@@ -9,8 +9,8 @@
 #include "output_file.h"
 #include "price_file.h"
 #include "reader_common.h"
-#include "text_append.h"
 #include "strokeseg/analysis.h"
+#include "text_append.h"
 
 namespace strokeseg::cli {
 
@@ -64,18 +64,12 @@ int RunHistory(const HistoryOptions& options) {
     if (toFile && (options.output == options.input || SameFile(options.output, options.input))) {
         return Fail(options.output + ": this is the input file; choose another output name");
     }
-    const readers::PriceRead read =
-        LoadPriceFile(options.input, options.format, options.priceScale);
-    for (const std::string& message : read.messages) std::fprintf(stderr, "%s\n", message.c_str());
-    if (!readers::ReadOk(read)) return Fail(read.error);
-
+    readers::PriceRead read;
     ThirdSeries third = ThirdSeries::Close;
-    std::string note;
-    if (!ChooseThirdSeries(options.third, options.thirdAsked, read, options.input, &third, &note,
-                           &error)) {
+    if (!ReadPricesAndThird(options.input, options.format, options.priceScale, options.third,
+                            options.thirdAsked, &read, &third, &error)) {
         return Fail(error);
     }
-    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
     const readers::PriceHistory& history = read.history;
     const size_t bars = readers::BarCount(history);
     if (bars > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
