@@ -6,6 +6,7 @@
 
 #include "analysis.h"
 #include "calendar.h"
+#include "exit_codes.h"
 #include "output_file.h"
 #include "price_file.h"
 #include "reader_common.h"
@@ -16,9 +17,9 @@ namespace strokeseg::cli {
 
 namespace {
 
-int Fail(const std::string& message) {
+int Fail(const std::string& message, int code = kExitFailed) {
     std::fprintf(stderr, "strokeseg: %s\n", message.c_str());
-    return 1;
+    return code;
 }
 
 // The bar's index, then its date (and time); empty cells for -1.
@@ -62,7 +63,8 @@ int RunHistory(const HistoryOptions& options) {
     std::string error;
     const bool toFile = !IsStandardOutput(options.output);
     if (toFile && (options.output == options.input || SameFile(options.output, options.input))) {
-        return Fail(options.output + ": this is the input file; choose another output name");
+        return Fail(options.output + ": this is the input file; choose another output name",
+                    kExitUsage);
     }
     readers::PriceRead read;
     ThirdSeries third = ThirdSeries::Close;
@@ -89,12 +91,10 @@ int RunHistory(const HistoryOptions& options) {
         HistoryCsv(history, strokeseg_history_rows(table), strokeseg_history_count(table));
     strokeseg_history_free(table);
 
-    if (!toFile) return WriteStandardOutput(csv, &error) ? 0 : Fail(error);
-    PendingFile pending;
-    const bool ok =
-        WritePending(options.output, csv, &pending, &error) && CommitPending(&pending, &error);
-    DiscardPending(&pending);
-    return ok ? 0 : Fail(error);
+    if (!toFile) return WriteStandardOutput(csv, &error) ? kExitOk : Fail(error);
+    PendingFile file;  // removed unless committed
+    const bool ok = file.WriteWhole(options.output, csv, &error) && file.Commit(&error);
+    return ok ? kExitOk : Fail(error);
 }
 
 }  // namespace strokeseg::cli

@@ -27,7 +27,7 @@ struct HistoryOptions {
 std::string HistoryCsv(const readers::PriceHistory& history, const strokeseg_row* rows,
                        int32_t count);
 
-// The exit code: 0 on success, 1 on any failure (with its message on stderr).
+// The exit code (exit_codes.h), with a message on stderr for a failure.
 int RunHistory(const HistoryOptions& options);
 
 }  // namespace strokeseg::cli
