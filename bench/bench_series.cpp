@@ -77,6 +77,40 @@ BarSeries TiledSampleBars(int32_t count) {
     return bars;
 }
 
+BarSeries EqualRunBars(int32_t count, uint64_t seed) {
+    const BarSeries walk = RandomWalkBars(count / 60 + 1, seed);
+    std::mt19937_64 random(seed + 1);
+    BarSeries bars;
+    for (size_t k = 0; bars.high.size() < static_cast<size_t>(count); ++k) {
+        const int32_t run = 60 + static_cast<int32_t>(Uniform(random) * 341.0);
+        for (int32_t i = 0; i < run && bars.high.size() < static_cast<size_t>(count); ++i) {
+            bars.high.push_back(walk.high[k % walk.high.size()]);
+            bars.low.push_back(walk.low[k % walk.low.size()]);
+            bars.close.push_back(walk.close[k % walk.close.size()]);
+        }
+    }
+    return bars;
+}
+
+BarSeries ZigzagBars(int32_t count) {
+    BarSeries bars;
+    for (int32_t i = 0; i < count; ++i) {
+        const float up = i % 2 == 0 ? 0.0f : 0.01f;
+        bars.high.push_back(40.01f + up);
+        bars.low.push_back(40.00f + up);
+        bars.close.push_back(40.00f + up);
+    }
+    return bars;
+}
+
+BarSeries NamedBars(const std::string& series, int32_t count, uint64_t seed) {
+    if (series == "walk") return RandomWalkBars(count, seed);
+    if (series == "sample") return TiledSampleBars(count);
+    if (series == "equal") return EqualRunBars(count, seed);
+    if (series == "zigzag") return ZigzagBars(count);
+    throw std::invalid_argument("no series named " + series);
+}
+
 BarShape ShapeOf(const BarSeries& bars) {
     size_t included = 0;
     size_t equal = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct BarSeries {
@@ -21,6 +22,17 @@ BarSeries RandomWalkBars(int32_t count, uint64_t seed);
 // The sample histories of the data folder, oldest first, one after the
 // other and repeated until count bars are filled.
 BarSeries TiledSampleBars(int32_t count);
+
+// Series that defeat the lanes' guess of the state a few dozen bars back.
+// EqualRunBars: the random walk with every bar repeated 60 to 400 times, so
+// that merged bars are longer than a lane's warm-up. ZigzagBars: bars one
+// tick apart, alternately up and down, so that every merged bar is a
+// fractal and the distance rule alone picks the endpoints.
+BarSeries EqualRunBars(int32_t count, uint64_t seed);
+BarSeries ZigzagBars(int32_t count);
+
+// Bars of one of the named series: walk, sample, equal, zigzag.
+BarSeries NamedBars(const std::string& series, int32_t count, uint64_t seed);
 
 // Share of bars whose high and low stand in an inclusion relation with the
 // bar before them (equal highs or lows included), and share of bars with the

@@ -49,7 +49,7 @@ const Inputs& InputsFor(const std::string& series, int32_t bars) {
     auto& slot = made[{series, bars}];
     if (!slot) {
         slot = std::make_unique<Inputs>();
-        slot->bars = series == "walk" ? RandomWalkBars(bars, kWalkSeed) : TiledSampleBars(bars);
+        slot->bars = NamedBars(series, bars, kWalkSeed);
         slot->marks.assign(static_cast<size_t>(bars), 0.0f);
         Function(STROKESEG_CALC_STROKES)(bars, slot->marks.data(), slot->bars.high.data(),
                                          slot->bars.low.data(), slot->bars.close.data());
@@ -60,6 +60,8 @@ const Inputs& InputsFor(const std::string& series, int32_t bars) {
 enum class Work {
     Baseline,
     Strokes,
+    StrokesSse2,    // CalcStrokes with the SSE2 lanes, whatever the processor has
+    StrokesScalar,  // CalcStrokes with the scalar machine alone
     Segments,
     Chain,
     // The stages alone on a table taken before the timing, to tell the cost
@@ -95,6 +97,14 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
         switch (work) {
             case Work::Baseline: BaselinePass(bars, out.data(), high, low, close); break;
             case Work::Strokes: strokes(bars, out.data(), high, low, close); break;
+            case Work::StrokesSse2:
+                strokeseg::CalcStrokesOn(strokeseg::StrokePathSse2, bars, out.data(), high, low,
+                                         close, nullptr);
+                break;
+            case Work::StrokesScalar:
+                strokeseg::CalcStrokesOn(strokeseg::StrokePathScalar, bars, out.data(), high, low,
+                                         close, nullptr);
+                break;
             case Work::Segments: segments(bars, out.data(), in.marks.data(), high, low); break;
             case Work::Chain:
                 strokes(bars, marks.data(), high, low, close);
@@ -123,6 +133,16 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
         benchmark::ClobberMemory();
     }
 
+    if (work == Work::Strokes || work == Work::StrokesSse2) {
+        // Once more outside the timing, to count the lanes run again.
+        strokeseg::StrokeRunReport report{};
+        const strokeseg::StrokePath path =
+            work == Work::Strokes ? strokeseg::BestStrokePath(bars) : strokeseg::StrokePathSse2;
+        strokeseg::CalcStrokesOn(path, bars, out.data(), high, low, close, &report);
+        state.counters["lanes/call"] = report.chunks;
+        state.counters["reruns/call"] = report.recomputed;
+    }
+
     const TableCounts counts = CurrentTableCounts();
     using benchmark::Counter;
     state.counters["bars/s"] =
@@ -135,9 +155,20 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
     if (counts.liveBytes != 0) state.SkipWithError("a working table was not released");
 }
 
+void Register(const std::string& name, const std::string& series, Work work, int64_t bars) {
+    const std::string full = name + "/" + series;
+    benchmark::RegisterBenchmark(
+        full.c_str(), [series, work](benchmark::State& state) { RunWork(state, series, work); })
+        ->Arg(bars)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
 void RegisterAll() {
     const std::pair<const char*, Work> works[] = {{"baseline", Work::Baseline},
                                                   {"CalcStrokes", Work::Strokes},
+                                                  {"CalcStrokes.SSE2", Work::StrokesSse2},
+                                                  {"CalcStrokes.scalar", Work::StrokesScalar},
                                                   {"CalcSegments", Work::Segments},
                                                   {"chain", Work::Chain},
                                                   {"MergeInclusiveBars", Work::Merge},
@@ -147,15 +178,17 @@ void RegisterAll() {
                                                   {"FillSegmentLines", Work::FillLines}};
     for (const std::string series : {"walk", "sample"}) {
         for (int64_t bars = 1000; bars <= 10000000; bars *= 10) {
+            for (const auto& [name, work] : works) Register(name, series, work, bars);
+        }
+    }
+    // The series that defeat the lanes' guess: function 1 and the chain only.
+    for (const std::string series : {"equal", "zigzag"}) {
+        for (int64_t bars = 1000; bars <= 10000000; bars *= 10) {
             for (const auto& [name, work] : works) {
-                const std::string full = std::string(name) + "/" + series;
-                benchmark::RegisterBenchmark(full.c_str(),
-                                             [series, work = work](benchmark::State& state) {
-                                                 RunWork(state, series, work);
-                                             })
-                    ->Arg(bars)
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMicrosecond);
+                if (work == Work::Baseline || work == Work::Strokes || work == Work::StrokesSse2 ||
+                    work == Work::StrokesScalar || work == Work::Chain) {
+                    Register(name, series, work, bars);
+                }
             }
         }
     }

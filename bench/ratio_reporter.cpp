@@ -42,15 +42,19 @@ bool RatioTable::Add(benchmark::BenchmarkReporter::Run& run) {
     const std::string& series = parts[1];
     const long long bars = std::stoll(run.run_name.args);
 
-    const double ns = run.GetAdjustedRealTime() * NanosecondsPerUnit(run.time_unit) /
-                      static_cast<double>(bars);
+    const double ns =
+        run.GetAdjustedRealTime() * NanosecondsPerUnit(run.time_unit) / static_cast<double>(bars);
     if (function == "baseline") baselineNs_[{series, bars}] = ns;
     const auto base = baselineNs_.find({series, bars});
     const double ratio = base == baselineNs_.end() ? 0.0 : ns / base->second;
 
     run.counters["ns/bar"] = benchmark::Counter(ns);
     run.counters["x_baseline"] = benchmark::Counter(ratio);
-    rows_.push_back({bars, series, function, ns, ratio});
+    const auto lanes = run.counters.find("lanes/call");
+    const auto reruns = run.counters.find("reruns/call");
+    const bool counted = lanes != run.counters.end() && reruns != run.counters.end();
+    rows_.push_back({bars, series, function, ns, ratio, counted ? lanes->second.value : -1.0,
+                     counted ? reruns->second.value : -1.0});
     return true;
 }
 
@@ -61,12 +65,15 @@ std::string RatioTable::Format() const {
     });
     std::string text;
     char line[160];
-    std::snprintf(line, sizeof line, "%-7s %9s  %-21s %8s %11s\n", "series", "length", "function",
-                  "ns/bar", "x baseline");
+    std::snprintf(line, sizeof line, "%-7s %9s  %-21s %8s %11s %15s\n", "series", "length",
+                  "function", "ns/bar", "x baseline", "reruns/lanes");
     text += line;
     for (const RatioRow& row : rows) {
-        std::snprintf(line, sizeof line, "%-7s %9lld  %-21s %8.3f %11.2f\n", row.series.c_str(),
-                      row.bars, row.function.c_str(), row.nsPerBar, row.ratio);
+        char lanes[40] = "";
+        if (row.lanes >= 0) std::snprintf(lanes, sizeof lanes, "%.0f/%.0f", row.reruns, row.lanes);
+        std::snprintf(line, sizeof line, "%-7s %9lld  %-21s %8.3f %11.2f %15s\n",
+                      row.series.c_str(), row.bars, row.function.c_str(), row.nsPerBar, row.ratio,
+                      lanes);
         text += line;
     }
     return text;

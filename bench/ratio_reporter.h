@@ -19,24 +19,29 @@ struct RatioRow {
     std::string function;
     double nsPerBar;
     double ratio;  // to the baseline of the same series and length
+    // CalcStrokes: chunks per call run on lanes and of those run again by
+    // the scalar machine; -1 for other functions.
+    double lanes;
+    double reruns;
 };
 
 class RatioTable {
-public:
+  public:
     // Adds "ns/bar" and "x_baseline" to the run; returns false for runs that
     // are not measurements (errors, stddev and other aggregates).
     bool Add(benchmark::BenchmarkReporter::Run& run);
-    // length, function, ns/bar, ratio to baseline, one row per run.
+    // length, function, ns/bar, ratio to baseline, lanes rerun of lanes run,
+    // one row per run.
     std::string Format() const;
 
-private:
+  private:
     std::map<std::tuple<std::string, long long>, double> baselineNs_;
     std::vector<RatioRow> rows_;
 };
 
 template <class Base>
 class RatioReporter : public Base {
-public:
+  public:
     explicit RatioReporter(RatioTable* table) : table_(table) {}
 
     void ReportRuns(const std::vector<benchmark::BenchmarkReporter::Run>& runs) override {
@@ -45,6 +50,6 @@ public:
         Base::ReportRuns(shown);
     }
 
-private:
+  private:
     RatioTable* table_;
 };

@@ -17,8 +17,8 @@
 namespace strokeseg {
 
 // True when the processor has AVX2 and the system saves the 256-bit
-// registers. Asked afresh on every call (a cpuid and an xgetbv, about a
-// hundred cycles): the plug-in keeps no state between calls.
+// registers. Asked afresh on every call (two cpuid and an xgetbv): the
+// plug-in keeps no state between calls.
 bool CpuHasAvx2() noexcept;
 
 }  // namespace strokeseg

@@ -52,80 +52,130 @@ void ApplyRound(const int32_t* lastBars, const float* lastValues, const uint32_t
 
 }  // namespace
 
-StrokePath BestStrokePath() noexcept {
+StrokePath BestStrokePath(int32_t dataLen) noexcept {
 #if defined(STROKESEG_HAS_SSE2)
+    // Asking the processor costs a few hundred cycles on bare metal, but a
+    // trap into the hypervisor (over a microsecond each) in a virtual
+    // machine: on short series that is more than the AVX2 lanes save.
+    if (dataLen < kAvx2FromBars) return StrokePathSse2;
     return CpuHasAvx2() ? StrokePathAvx2 : StrokePathSse2;
 #else
+    (void)dataLen;
     return StrokePathScalar;
 #endif
 }
 
-void CalcStrokesOn(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,
-                   const float* inC, StrokeRunReport* report) noexcept {
+namespace {
+
+// Where the lanes of a round leave their endpoints: per lane and step of a
+// chunk a bar, a value and a bit (StrokeLaneRound).
+struct LaneScratch {
+    int32_t* lastBars;
+    float* lastValues;
+    uint32_t* finalBits;
+};
+
+// One round of `lanes` chunks from bar `next` on, from and to *truth;
+// returns how many chunks had to be run again.
+int32_t RunRound(int32_t lanes, int32_t next, int32_t chunk, const float* inA, const float* inB,
+                 const LaneScratch& scratch, StrokeMachine* truth, float* out) {
+    StrokeMachine warmedUp[kStrokeMaxLanes];
+    StrokeMachine ended[kStrokeMaxLanes];
+    const StrokeLaneRound round{inA,
+                                inB,
+                                next,
+                                chunk,
+                                warmedUp,
+                                ended,
+                                scratch.lastBars,
+                                scratch.lastValues,
+                                scratch.finalBits};
+    const int32_t words = lanes * chunk / 32;
+    ClearSeries(lanes * chunk, out + next);
+    if (lanes == 8) {
+        RunStrokeLanesAvx2(round);
+    } else {
+        RunStrokeLanesSse2(round);
+    }
+    // In order: a lane whose warm-up ended in the true state did exactly
+    // what the scalar machine would have done; any other chunk is run again
+    // from the true state. The lanes' endpoints go to out afterwards: each
+    // lies before the end of its chunk, after the zeros that a chunk run
+    // again writes.
+    int32_t rerun = 0;
+    for (int32_t k = 0; k < lanes; ++k) {
+        const int32_t chunkStart = next + k * chunk;
+        if (std::memcmp(&warmedUp[k], truth, sizeof *truth) == 0) {
+            *truth = ended[k];
+        } else {
+            DropLane(scratch.finalBits, words, lanes, k);
+            RunStrokeMachine(truth, chunkStart, chunkStart + chunk, inA, inB, out);
+            ++rerun;
+        }
+    }
+    ApplyRound(scratch.lastBars, scratch.lastValues, scratch.finalBits, words, out);
+    return rerun;
+}
+
+// CalcStrokes on a path that this processor runs.
+void RunStrokes(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,
+                const float* inC, StrokeRunReport* report) {
     if (report != nullptr) *report = StrokeRunReport{0, 0, 0};
     if (dataLen < 1) return;
-    if (path == StrokePathAvx2 && !CpuHasAvx2()) path = StrokePathSse2;
 
     StrokeMachine truth = StartStrokeMachine(0, inA[0], inB[0]);
     out[0] = 0.0f;
     int32_t next = 1;
     const int32_t lanes = LanesOf(path);
-    // The first chunk starts where its lane's warm-up fits before it.
-    const int32_t firstStart = kStrokeWarmUp + 1;
+    // The first chunk starts where its lane's warm-up fits before it, and
+    // the guess is not bar 0 (the true start, with a direction the lanes
+    // do not keep).
+    const int32_t firstStart = kStrokeWarmUp + 2;
     const int32_t firstChunk =
         lanes > 0 && firstStart < dataLen ? ChunkFrom(firstStart, dataLen, lanes) : 0;
     if (firstChunk > 0) {
-        // A scratch area of fixed size, for the endpoints the lanes make
-        // final: per lane and step of a chunk a bar, a value and a bit.
         const int32_t cells = lanes * firstChunk;
-        void* scratch = ObtainWorkTable(cells + cells / 32 + 1, sizeof(int32_t) + sizeof(float),
-                                        TableUncleared);
-        if (scratch == nullptr) {
+        void* area = ObtainWorkTable(cells + cells / 32 + 1, sizeof(int32_t) + sizeof(float),
+                                     TableUncleared);
+        if (area == nullptr) {
             // The defined "nothing found": all zeros.
             ClearSeries(dataLen, out);
             return;
         }
-        auto* lastBars = static_cast<int32_t*>(scratch);
-        auto* lastValues = reinterpret_cast<float*>(lastBars + cells);
-        auto* finalBits = reinterpret_cast<uint32_t*>(lastValues + cells);
-        StrokeMachine warmedUp[kStrokeMaxLanes];
-        StrokeMachine ended[kStrokeMaxLanes];
+        LaneScratch scratch{static_cast<int32_t*>(area), nullptr, nullptr};
+        scratch.lastValues = reinterpret_cast<float*>(scratch.lastBars + cells);
+        scratch.finalBits = reinterpret_cast<uint32_t*>(scratch.lastValues + cells);
 
         RunStrokeMachine(&truth, 1, firstStart, inA, inB, out);
         next = firstStart;
+        // Where most lanes of a round had to be run again (merged bars or
+        // strokes longer than the warm-up), the next rounds go to the scalar
+        // machine alone, twice as many after each such round, so that such
+        // series cost little more than the scalar machine.
+        int32_t backOff = 0;
+        int32_t scalarRounds = 0;
         for (int32_t chunk = firstChunk; chunk > 0; chunk = ChunkFrom(next, dataLen, lanes)) {
-            const StrokeLaneRound round{inA,   inB,      next,       chunk,    warmedUp,
-                                        ended, lastBars, lastValues, finalBits};
-            const int32_t words = lanes * chunk / 32;
-            ClearSeries(lanes * chunk, out + next);
-            if (lanes == 8) {
-                RunStrokeLanesAvx2(round);
+            if (scalarRounds > 0) {
+                RunStrokeMachine(&truth, next, next + lanes * chunk, inA, inB, out);
+                --scalarRounds;
             } else {
-                RunStrokeLanesSse2(round);
-            }
-            // In order: a lane whose warm-up ended in the true state did
-            // exactly what the scalar machine would have done; any other
-            // chunk is run again from the true state. The lanes' endpoints
-            // go to out afterwards: each lies before the end of its chunk,
-            // after the zeros that a chunk run again writes.
-            for (int32_t k = 0; k < lanes; ++k) {
-                const int32_t chunkStart = next + k * chunk;
-                if (std::memcmp(&warmedUp[k], &truth, sizeof truth) == 0) {
-                    truth = ended[k];
+                const int32_t rerun = RunRound(lanes, next, chunk, inA, inB, scratch, &truth, out);
+                if (2 * rerun > lanes) {
+                    backOff =
+                        backOff == 0 ? 1 : (backOff < kStrokeMaxBackOff ? 2 * backOff : backOff);
+                    scalarRounds = backOff;
                 } else {
-                    DropLane(finalBits, words, lanes, k);
-                    RunStrokeMachine(&truth, chunkStart, chunkStart + chunk, inA, inB, out);
-                    if (report != nullptr) ++report->recomputed;
+                    backOff = 0;
                 }
-            }
-            ApplyRound(lastBars, lastValues, finalBits, words, out);
-            if (report != nullptr) {
-                ++report->rounds;
-                report->chunks += lanes;
+                if (report != nullptr) {
+                    ++report->rounds;
+                    report->chunks += lanes;
+                    report->recomputed += rerun;
+                }
             }
             next += lanes * chunk;
         }
-        ReleaseWorkTable(scratch);
+        ReleaseWorkTable(area);
     }
     RunStrokeMachine(&truth, next, dataLen, inA, inB, out);
     WriteFinishedEndpoints(truth, out);
@@ -134,10 +184,18 @@ void CalcStrokesOn(StrokePath path, int32_t dataLen, float* out, const float* in
     out[0] = inC[0];
 }
 
+}  // namespace
+
+void CalcStrokesOn(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,
+                   const float* inC, StrokeRunReport* report) noexcept {
+    if (path == StrokePathAvx2 && !CpuHasAvx2()) path = StrokePathSse2;
+    RunStrokes(path, dataLen, out, inA, inB, inC, report);
+}
+
 void STROKESEG_CDECL CalcStrokes(int32_t dataLen, float* out, const float* inA, const float* inB,
                                  const float* inC) {
     const FloatEnvironmentScope floatEnvironment;
-    CalcStrokesOn(BestStrokePath(), dataLen, out, inA, inB, inC, nullptr);
+    RunStrokes(BestStrokePath(dataLen), dataLen, out, inA, inB, inC, nullptr);
 }
 
 }  // namespace strokeseg

@@ -1,6 +1,6 @@
 // The stroke machine's step for a vector of lanes, branch-free: the same
-// rules as FeedStrokeBar (stroke_machine.cpp), with compare masks and selects
-// in place of branches. Included only by the translation units that
+// rules as FeedStrokeBar (stroke_machine.cpp) for bars without NaN, with
+// compare masks and selects in place of branches. Included only by the translation units that
 // instantiate it for one instruction set each (stroke_lanes_sse2.cpp,
 // stroke_lanes_avx2.cpp); everything here has internal linkage, so that the
 // linker can never take an AVX2 copy of a function for the SSE2 path.
@@ -20,21 +20,37 @@
 namespace strokeseg {
 namespace {
 
+// Without NaN the state needs less than the scalar machine keeps: a merged
+// bar opens strictly above or strictly below the one before it (a bar at
+// the same high or the same low would have been included), and merging in
+// its direction keeps it so. Its direction up or down is therefore also the
+// side on which it lies when it closes, and direction none (the first merged
+// bar of the series) never occurs after it. A lane keeps one mask for both
+// and marks every lane that read a NaN; such a lane counts as not in the
+// true state, and its chunk goes to the scalar machine.
 template <class V>
 struct LaneState {
     using F = typename V::F;
     using I = typename V::I;
-    // The open merged bar; up and down are its direction as masks.
-    F openHigh, openLow, up, down;
-    I openFirst;
-    // The middle of the next window; above and below are its side.
-    F middleHigh, middleLow, above, below;
-    I middleFirst;
-    // The last endpoint; top and bottom are its kind.
+    // Bars are kept as the bar before them, one less than the bar itself:
+    // the bar before the open merged bar is the middle's last bar, where a
+    // fractal of the middle is marked.
+    // The open merged bar; up is its direction (down where 0).
+    F openHigh, openLow, up;
+    I openBefore;
+    // The middle of the next window; above is its side (below where 0).
+    F middleHigh, middleLow, above;
+    I middleBefore;
+    // The last endpoint; top and bottom are its kind (none where both 0).
     F top, bottom, lastValue;
-    I lastMark, lastFirst, distance;
+    I lastMark, lastBefore, distance;
+    F sawNaN;  // gathered a block of steps at a time
 };
 
+// The guess: a merged bar opens at bars[k], nothing before it. Its
+// direction and the fields of the missing middle are arbitrary: a lane
+// counts only once its state equals the true one, and by then every field
+// comes from bars it read.
 template <class V>
 LaneState<V> GuessedStart(const float* high, const float* low, const int32_t* bars) {
     using F = typename V::F;
@@ -45,21 +61,22 @@ LaneState<V> GuessedStart(const float* high, const float* low, const int32_t* ba
         l[k] = low[bars[k]];
     }
     const F zero = V::Zero();
-    const typename V::I first = V::LoadI(bars);
-    // The same state as StartStrokeMachine: a NaN record before the first
-    // merged bar, no endpoint.
-    const F nan = V::CastF(V::Set1I(0x7fc00000));
-    return LaneState<V>{V::LoadF(h), V::LoadF(l), zero, zero,       first,
-                        nan,         nan,         zero, zero,       V::SubI(first, V::Set1I(1)),
-                        zero,        zero,        zero, V::ZeroI(), V::ZeroI(),
-                        V::ZeroI()};
+    const F openHigh = V::LoadF(h);
+    const F openLow = V::LoadF(l);
+    const typename V::I before = V::SubI(V::LoadI(bars), V::Set1I(1));
+    return LaneState<V>{
+        openHigh, openLow,    zero,       before,     zero,
+        zero,     zero,       V::ZeroI(), zero,       zero,
+        zero,     V::ZeroI(), V::ZeroI(), V::ZeroI(), V::CmpUnordered(openHigh, openLow)};
 }
 
-// One bar for every lane; *lastBar and *lastValue get the last endpoint
-// before the step, and the result is all ones where the step made it final.
+// One bar for every lane (barBefore is the bar before it); *lastBar and
+// *lastValue get the last endpoint before the step, and the result is all
+// ones where the step made it final.
 template <class V>
-inline typename V::F LaneStep(LaneState<V>& s, typename V::F h, typename V::F l, typename V::I bar,
-                              typename V::I* lastBar, typename V::F* lastValue) {
+inline typename V::F LaneStep(LaneState<V>& s, typename V::F h, typename V::F l,
+                              typename V::I barBefore, typename V::I* lastBar,
+                              typename V::F* lastValue) {
     using F = typename V::F;
     using I = typename V::I;
     // Inclusion: the bar spans the open merged bar or lies within it.
@@ -68,28 +85,30 @@ inline typename V::F LaneStep(LaneState<V>& s, typename V::F h, typename V::F l,
     const F inside = V::And(V::CmpGe(s.openHigh, h), V::CmpGe(l, s.openLow));
     const F included = V::Or(V::And(reachesHigh, reachesLow), inside);
 
-    // The window that closing the open bar completes (used only where the
-    // bar is not included).
-    const F rightBelow =
-        V::And(V::CmpGt(s.middleHigh, s.openHigh), V::CmpGt(s.middleLow, s.openLow));
-    const F rightAbove =
-        V::And(V::CmpGt(s.openHigh, s.middleHigh), V::CmpGt(s.openLow, s.middleLow));
-    const F isTop = V::AndNot(included, V::And(s.above, rightBelow));
-    const F isBottom = V::AndNot(included, V::And(s.below, rightAbove));
+    // The window that closing the open bar completes (where the bar is not
+    // included): the middle is a top when it lies above its predecessor and
+    // the open bar lies below it, a bottom the other way round.
+    const F isTop = V::AndNot(included, V::AndNot(s.up, s.above));
+    const F isBottom = V::AndNot(included, V::AndNot(s.above, s.up));
     const F fractal = V::Or(isTop, isBottom);
-    const F value = V::Select(isTop, s.middleHigh, s.middleLow);
-    const I markBar = V::SubI(s.openFirst, V::Set1I(1));
+    const F value = V::Select(s.above, s.middleHigh, s.middleLow);
+    const I markBar = s.openBefore;
 
-    const F none = V::AndNot(V::Or(s.top, s.bottom), V::AllOnes());
+    // Same kind: reaching at least as far moves the endpoint. Opposite
+    // kind: four merged bars of distance, or three and a span of four bars
+    // from the first bar of the last endpoint's middle (markBar - lastBefore
+    // is one more than that span).
+    const F known = V::Or(s.top, s.bottom);
     const F same = V::Or(V::And(s.top, isTop), V::And(s.bottom, isBottom));
-    const F reaches = V::Or(V::And(isTop, V::CmpGe(value, s.lastValue)),
-                            V::And(isBottom, V::CmpGe(s.lastValue, value)));
+    const F reaches =
+        V::Select(s.above, V::CmpGe(value, s.lastValue), V::CmpGe(s.lastValue, value));
     const F farEnough =
         V::CastF(V::OrI(V::CmpGtI(s.distance, V::Set1I(kFarEnough - 1)),
                         V::AndI(V::CmpEqI(s.distance, V::Set1I(3)),
-                                V::CmpGtI(V::SubI(markBar, s.lastFirst), V::Set1I(3)))));
-    const F accept = V::And(fractal, V::Or(none, V::Select(same, reaches, farEnough)));
-    const F madeFinal = V::AndNot(V::Or(same, none), accept);
+                                V::CmpGtI(V::SubI(markBar, s.lastBefore), V::Set1I(4)))));
+    // The first endpoint is taken wherever it lies.
+    const F accept = V::AndNot(V::AndNot(V::Select(same, reaches, farEnough), known), fractal);
+    const F madeFinal = V::AndNot(same, V::And(known, accept));
     *lastBar = s.lastMark;
     *lastValue = s.lastValue;
 
@@ -97,32 +116,27 @@ inline typename V::F LaneStep(LaneState<V>& s, typename V::F h, typename V::F l,
     s.bottom = V::Select(accept, isBottom, s.bottom);
     s.lastValue = V::Select(accept, value, s.lastValue);
     s.lastMark = V::SelectI(accept, markBar, s.lastMark);
-    s.lastFirst = V::SelectI(accept, s.middleFirst, s.lastFirst);
+    s.lastBefore = V::SelectI(accept, s.middleBefore, s.lastBefore);
     // Counted up to kFarEnough: from 0 at an accepted endpoint, 1 once its
     // bar has become the window's left bar.
-    const I distance = V::AndI(V::CastI(V::AndNot(accept, V::AllOnes())), s.distance);
-    const F opens = V::AndNot(included, V::AllOnes());
-    const I grows = V::AndI(V::CastI(opens), V::CmpGtI(V::Set1I(kFarEnough), distance));
+    const I distance = V::CastI(V::AndNot(accept, V::CastF(s.distance)));
+    const I grows =
+        V::CastI(V::AndNot(included, V::CastF(V::CmpGtI(V::Set1I(kFarEnough), distance))));
     s.distance = V::SubI(distance, grows);
 
     // The closed bar becomes the middle; the bar opens a new merged bar.
     s.middleHigh = V::Select(included, s.middleHigh, s.openHigh);
     s.middleLow = V::Select(included, s.middleLow, s.openLow);
-    s.middleFirst = V::SelectI(included, s.middleFirst, s.openFirst);
-    s.above = V::Select(included, s.above, rightAbove);
-    s.below = V::Select(included, s.below, rightBelow);
+    s.middleBefore = V::SelectI(included, s.middleBefore, s.openBefore);
+    s.above = V::Select(included, s.above, s.up);
 
-    // Merging: up keeps the larger high and low, down the smaller, the first
-    // merged bar (neither) keeps both.
-    const F mergedHigh = V::Select(s.up, V::Max(h, s.openHigh),
-                                   V::Select(s.down, V::Min(h, s.openHigh), s.openHigh));
-    const F mergedLow =
-        V::Select(s.up, V::Max(l, s.openLow), V::Select(s.down, V::Min(l, s.openLow), s.openLow));
+    // Merging: up keeps the larger high and low, down the smaller.
+    const F mergedHigh = V::Select(s.up, V::Max(h, s.openHigh), V::Min(h, s.openHigh));
+    const F mergedLow = V::Select(s.up, V::Max(l, s.openLow), V::Min(l, s.openLow));
     s.openHigh = V::Select(included, mergedHigh, h);
     s.openLow = V::Select(included, mergedLow, l);
-    s.openFirst = V::SelectI(included, s.openFirst, bar);
+    s.openBefore = V::SelectI(included, s.openBefore, barBefore);
     s.up = V::Select(included, s.up, reachesHigh);
-    s.down = V::Select(included, s.down, V::AndNot(reachesHigh, reachesLow));
     return madeFinal;
 }
 
@@ -131,36 +145,36 @@ void SaveLanes(const LaneState<V>& s, StrokeMachine* machines) {
     constexpr int kLanes = V::kLanes;
     float openHigh[kLanes], openLow[kLanes], middleHigh[kLanes], middleLow[kLanes],
         lastValue[kLanes];
-    int32_t up[kLanes], down[kLanes], above[kLanes], below[kLanes], top[kLanes], bottom[kLanes],
-        openFirst[kLanes], middleFirst[kLanes], lastMark[kLanes], lastFirst[kLanes],
-        distance[kLanes];
+    int32_t up[kLanes], above[kLanes], top[kLanes], bottom[kLanes], openBefore[kLanes],
+        middleBefore[kLanes], lastMark[kLanes], lastBefore[kLanes], distance[kLanes],
+        sawNaN[kLanes];
     V::StoreF(openHigh, s.openHigh);
     V::StoreF(openLow, s.openLow);
     V::StoreF(middleHigh, s.middleHigh);
     V::StoreF(middleLow, s.middleLow);
     V::StoreF(lastValue, s.lastValue);
     V::StoreI(up, V::CastI(s.up));
-    V::StoreI(down, V::CastI(s.down));
     V::StoreI(above, V::CastI(s.above));
-    V::StoreI(below, V::CastI(s.below));
     V::StoreI(top, V::CastI(s.top));
     V::StoreI(bottom, V::CastI(s.bottom));
-    V::StoreI(openFirst, s.openFirst);
-    V::StoreI(middleFirst, s.middleFirst);
+    V::StoreI(openBefore, s.openBefore);
+    V::StoreI(middleBefore, s.middleBefore);
     V::StoreI(lastMark, s.lastMark);
-    V::StoreI(lastFirst, s.lastFirst);
+    V::StoreI(lastBefore, s.lastBefore);
     V::StoreI(distance, s.distance);
+    V::StoreI(sawNaN, V::CastI(s.sawNaN));
     for (int k = 0; k < kLanes; ++k) {
         StrokeMachine& m = machines[k];
-        m.open = OpenMergedBar{openHigh[k], openLow[k], openFirst[k],
-                               up[k] ? MergeUp : (down[k] ? MergeDown : MergeNone)};
+        // A lane that read a NaN gets a first bar that no true state has.
+        m.open = OpenMergedBar{openHigh[k], openLow[k], sawNaN[k] ? -1 : openBefore[k] + 1,
+                               up[k] ? MergeUp : MergeDown};
         m.choice.middleHigh = middleHigh[k];
         m.choice.middleLow = middleLow[k];
-        m.choice.middleFirstBar = middleFirst[k];
-        m.choice.middleSide = above[k] ? SideAbove : (below[k] ? SideBelow : SideNeither);
+        m.choice.middleFirstBar = middleBefore[k] + 1;
+        m.choice.middleSide = above[k] ? SideAbove : SideBelow;
         m.choice.last =
             StrokeEndpoint{top[k] ? FractalTop : (bottom[k] ? FractalBottom : FractalNone),
-                           lastMark[k], lastValue[k], lastFirst[k]};
+                           lastMark[k], lastValue[k], lastBefore[k] + 1};
         m.choice.distance = distance[k];
     }
 }
@@ -171,8 +185,8 @@ void SaveLanes(const LaneState<V>& s, StrokeMachine* machines) {
 // gathers the bits of a word of finalBits over blocks.
 template <class V, bool record>
 inline void LaneBlock(LaneState<V>& s, const float* const* highs, const float* const* lows,
-                      int32_t t, typename V::I& bar, const StrokeLaneRound& round, int32_t row,
-                      uint32_t& word) {
+                      int32_t t, typename V::I& barBefore, const StrokeLaneRound& round,
+                      int32_t row, uint32_t& word) {
     using F = typename V::F;
     using I = typename V::I;
     constexpr int kLanes = V::kLanes;
@@ -184,14 +198,19 @@ inline void LaneBlock(LaneState<V>& s, const float* const* highs, const float* c
     }
     V::Transpose(h);
     V::Transpose(l);
+    F sawNaN = s.sawNaN;
+    for (int u = 0; u < kLanes; ++u) sawNaN = V::Or(sawNaN, V::CmpUnordered(h[u], l[u]));
+    s.sawNaN = sawNaN;
+    int32_t* const lastBars = round.lastBars;
+    float* const lastValues = round.lastValues;
     for (int u = 0; u < kLanes; ++u) {
         I lastBar;
         F lastValue;
-        const F madeFinal = LaneStep<V>(s, h[u], l[u], bar, &lastBar, &lastValue);
+        const F madeFinal = LaneStep<V>(s, h[u], l[u], barBefore, &lastBar, &lastValue);
         if (record) {
             const int32_t step = row + u;
-            V::StoreI(round.lastBars + step * kLanes, lastBar);
-            V::StoreF(round.lastValues + step * kLanes, lastValue);
+            V::StoreI(lastBars + step * kLanes, lastBar);
+            V::StoreF(lastValues + step * kLanes, lastValue);
             word |= static_cast<uint32_t>(V::MoveMask(madeFinal))
                     << (step % kStepsPerWord * kLanes);
             if (step % kStepsPerWord == kStepsPerWord - 1) {
@@ -199,7 +218,7 @@ inline void LaneBlock(LaneState<V>& s, const float* const* highs, const float* c
                 word = 0;
             }
         }
-        bar = V::AddI(bar, V::Set1I(1));
+        barBefore = V::AddI(barBefore, V::Set1I(1));
     }
 }
 
@@ -217,7 +236,7 @@ void RunLanes(const StrokeLaneRound& round) {
         lows[k] = round.low + guessBars[k] + 1;
     }
     LaneState<V> s = GuessedStart<V>(round.high, round.low, guessBars);
-    typename V::I bar = V::AddI(V::LoadI(guessBars), V::Set1I(1));
+    typename V::I bar = V::LoadI(guessBars);  // the bar before the first one read
     uint32_t word = 0;
     for (int32_t t = 0; t < kStrokeWarmUp; t += kLanes) {
         LaneBlock<V, false>(s, highs, lows, t, bar, round, 0, word);
@@ -227,6 +246,12 @@ void RunLanes(const StrokeLaneRound& round) {
         LaneBlock<V, true>(s, highs, lows, kStrokeWarmUp + t, bar, round, t, word);
     }
     SaveLanes<V>(s, round.ended);
+    // A NaN in the chunk: the lane as a whole does not count.
+    int32_t sawNaN[kLanes];
+    V::StoreI(sawNaN, V::CastI(s.sawNaN));
+    for (int k = 0; k < kLanes; ++k) {
+        if (sawNaN[k]) round.warmedUp[k].open.firstBar = -1;
+    }
 }
 
 }  // namespace

@@ -25,11 +25,14 @@ constexpr int32_t kStrokeMaxChunk = 1000;
 // Below this a chunk is run by the scalar machine alone.
 constexpr int32_t kStrokeMinChunk = 16;
 constexpr int32_t kStrokeMaxLanes = 8;
+// The most rounds given to the scalar machine alone after a round in which
+// most lanes had to be run again.
+constexpr int32_t kStrokeMaxBackOff = 64;
 
 struct StrokeLaneRound {
     const float* high;
     const float* low;
-    int32_t start;  // first bar of lane 0's chunk, at least kStrokeWarmUp + 1
+    int32_t start;  // first bar of lane 0's chunk, at least kStrokeWarmUp + 2
     int32_t chunk;  // bars per chunk, a multiple of 8
     // Out: each lane's state at the end of its warm-up and of its chunk.
     StrokeMachine* warmedUp;  // [lanes]

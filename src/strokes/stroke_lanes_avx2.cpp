@@ -33,6 +33,7 @@ struct Avx2 {
     static F Select(F m, F a, F b) { return _mm256_blendv_ps(b, a, m); }
     // Ordered, quiet compares: false on NaN.
     static F CmpGe(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+    static F CmpUnordered(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_UNORD_Q); }
     static F CmpGt(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
     // a where a > b, else b, as with SSE2.
     static F Max(F a, F b) { return _mm256_max_ps(a, b); }

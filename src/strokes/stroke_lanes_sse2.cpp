@@ -30,6 +30,7 @@ struct Sse2 {
     static F Select(F m, F a, F b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
     // Ordered compares: false on NaN.
     static F CmpGe(F a, F b) { return _mm_cmpge_ps(a, b); }
+    static F CmpUnordered(F a, F b) { return _mm_cmpunord_ps(a, b); }
     static F CmpGt(F a, F b) { return _mm_cmpgt_ps(a, b); }
     // a where a > b, else b (maxps and minps return their second operand
     // on NaN and on equal values).

@@ -28,8 +28,11 @@ struct StrokeRunReport {
     int32_t recomputed;  // of those, chunks run again by the scalar machine
 };
 
-// The fastest path this processor can run.
-StrokePath BestStrokePath() noexcept;
+// The path CalcStrokes takes for dataLen bars on this processor: AVX2 from
+// kAvx2FromBars on where the processor has it, else SSE2 (scalar where the
+// target has no SSE2).
+constexpr int32_t kAvx2FromBars = 4000;
+StrokePath BestStrokePath(int32_t dataLen) noexcept;
 
 // CalcStrokes on a given path (AVX2 falls back to SSE2 where the processor
 // lacks it), reporting to *report when it is not null. Internal: for tests
