@@ -6,6 +6,10 @@
 #include <windows.h>
 #endif
 
+#ifndef STROKESEG_INSTALL_LIBDIR
+#define STROKESEG_INSTALL_LIBDIR "lib"
+#endif
+
 namespace strokeseg::cli {
 
 namespace {
@@ -46,7 +50,13 @@ bool TakeFunctions(const FuncTableEntry* table, AnalysisLibrary* library, std::s
 std::string LibraryNextToExecutable() {
     const std::filesystem::path executable = ExecutablePath();
     if (executable.empty()) return kLibraryName;
-    return (executable.parent_path() / kLibraryName).string();
+    const std::filesystem::path beside = executable.parent_path() / kLibraryName;
+    std::error_code code;
+    if (std::filesystem::exists(beside, code)) return beside.string();
+    // Installed, the tool is in bin and the library in lib.
+    const std::filesystem::path installed =
+        executable.parent_path().parent_path() / STROKESEG_INSTALL_LIBDIR / kLibraryName;
+    return std::filesystem::exists(installed, code) ? installed.string() : beside.string();
 }
 
 AnalysisLibrary::~AnalysisLibrary() { UnloadPlugin(&plugin); }
@@ -66,7 +76,14 @@ bool OpenAnalysisLibrary(const std::string& path, AnalysisLibrary* library, std:
     }
 #endif
     library->source = path.empty() ? LibraryNextToExecutable() : path;
-    if (!LoadPlugin(library->source, &library->plugin, error)) return false;
+    if (!LoadPlugin(library->source, &library->plugin, error)) {
+        if (path.empty()) {
+            *error += std::string("; strokeseg looks for ") + kLibraryName +
+                      " beside itself and in ../" STROKESEG_INSTALL_LIBDIR
+                      "; give its place with --library";
+        }
+        return false;
+    }
     if (TakeFunctions(library->plugin.table, library, error)) return true;
     UnloadPlugin(&library->plugin);
     return false;

@@ -1,5 +1,6 @@
 # Runs strokeseg.exe under Wine on the .day file that the native build wrote
-# and compares its result with the native strokeseg's, byte for byte.
+# and compares its result with the native strokeseg's, byte for byte; then
+# the same file in a tree of Chinese folder names, analysed and scanned.
 #   cmake -DWINE=... -DEXE=strokeseg.exe -DREFERENCE=folder -DOUT=folder -P wine_day_check.cmake
 file(MAKE_DIRECTORY ${OUT})
 file(REMOVE ${OUT}/swing.csv)
@@ -33,4 +34,32 @@ file(READ ${OUT}/swing.csv actualBytes HEX)
 if(NOT expectedBytes STREQUAL actualBytes)
   message(FATAL_ERROR "same lines but other bytes (line endings?)")
 endif()
-message("strokeseg.exe gives the native result for ${expectedLines} lines")
+
+# The terminal's folders often have Chinese names (行情 = market data): the
+# tool takes its arguments and opens its files by their wide names.
+set(tree "${OUT}/行情")
+file(REMOVE_RECURSE ${tree})
+file(MAKE_DIRECTORY "${tree}/vipdoc/sh/lday")
+file(COPY_FILE ${REFERENCE}/swing.day "${tree}/vipdoc/sh/lday/sh600000.day")
+execute_process(COMMAND ${WINE} ${EXE} analyze "${tree}/vipdoc/sh/lday/sh600000.day"
+                        -o "${OUT}/结果.csv"
+                RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "strokeseg.exe analyze in a Chinese folder exited with ${status}: ${errors}")
+endif()
+file(READ "${OUT}/结果.csv" chineseBytes HEX)
+if(NOT expectedBytes STREQUAL chineseBytes)
+  message(FATAL_ERROR "strokeseg.exe gives another result in a Chinese folder")
+endif()
+execute_process(COMMAND ${WINE} ${EXE} scan "${tree}" -o "${OUT}/汇总.csv"
+                RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "strokeseg.exe scan of a Chinese folder exited with ${status}: ${errors}")
+endif()
+file(STRINGS "${OUT}/汇总.csv" summary ENCODING UTF-8)
+list(LENGTH summary summaryLines)
+list(GET summary 1 row)
+if(NOT summaryLines EQUAL 2 OR NOT row MATCHES "行情[/\\\\]vipdoc.*sh600000\\.day,300,")
+  message(FATAL_ERROR "scan of the Chinese folder summed up:\n${summary}")
+endif()
+message("strokeseg.exe gives the native result for ${expectedLines} lines, in Chinese folders too")

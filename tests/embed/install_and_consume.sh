@@ -40,3 +40,19 @@ site=$(dirname "$(find "$prefix" -path '*/strokeseg/__init__.py')")/..
 env -u STROKESEG_LIBRARY -u STROKESEG_ANALYSIS_LIBRARY PYTHONPATH="$site" PYTHONDONTWRITEBYTECODE=1 \
   "$python" "$here/check_installed_python.py" "$reference" "$prefix"
 echo "ok: python-installed"
+
+# The installed strokeseg finds the installed library and gives the build
+# tree's result; a copy with no library beside it or in ../lib says where it
+# looked and how to point it at one.
+sample=$(ls "$data"/*.csv | head -1)
+"$build/cli/strokeseg" analyze "$sample" -o "$work/tool-built.csv"
+"$prefix/bin/strokeseg" analyze "$sample" -o "$work/tool-installed.csv"
+cmp "$work/tool-built.csv" "$work/tool-installed.csv"
+mkdir "$work/alone"
+cp "$prefix/bin/strokeseg" "$work/alone/"
+if "$work/alone/strokeseg" analyze "$sample" 2>"$work/alone.err" >/dev/null; then
+  echo "a strokeseg without its library ran"; exit 1
+fi
+grep -q "beside itself and in ../.*; give its place with --library" "$work/alone.err" ||
+  { cat "$work/alone.err"; exit 1; }
+echo "ok: installed tool"
