@@ -1,14 +1,17 @@
 # Runs strokeseg.exe under Wine on the .day file that the native build wrote
-# and compares its result with the native strokeseg's, byte for byte; then
-# the same file in a tree of Chinese folder names, analysed and scanned.
+# and compares its result and its HTML chart (which carries the embedded
+# chart library) with the native strokeseg's, byte for byte; then the same
+# file in a tree of Chinese folder names, analysed and scanned.
 #   cmake -DWINE=... -DEXE=strokeseg.exe -DREFERENCE=folder -DOUT=folder -P wine_day_check.cmake
 file(MAKE_DIRECTORY ${OUT})
-file(REMOVE ${OUT}/swing.csv)
-if(NOT EXISTS ${REFERENCE}/swing.day OR NOT EXISTS ${REFERENCE}/swing.csv)
+file(REMOVE ${OUT}/swing.csv ${OUT}/swing.html)
+if(NOT EXISTS ${REFERENCE}/swing.day OR NOT EXISTS ${REFERENCE}/swing.csv
+   OR NOT EXISTS ${REFERENCE}/swing.html)
   message(FATAL_ERROR "no reference in ${REFERENCE}: run the native build's tests first "
                       "(test cli_windows_reference)")
 endif()
 execute_process(COMMAND ${WINE} ${EXE} analyze ${REFERENCE}/swing.day -o ${OUT}/swing.csv
+                        --chart ${OUT}/swing.html
                 RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "strokeseg.exe exited with ${status}: ${errors}")
@@ -33,6 +36,12 @@ file(READ ${REFERENCE}/swing.csv expectedBytes HEX)
 file(READ ${OUT}/swing.csv actualBytes HEX)
 if(NOT expectedBytes STREQUAL actualBytes)
   message(FATAL_ERROR "same lines but other bytes (line endings?)")
+endif()
+
+file(SHA256 ${REFERENCE}/swing.html expectedPage)
+file(SHA256 ${OUT}/swing.html actualPage)
+if(NOT expectedPage STREQUAL actualPage)
+  message(FATAL_ERROR "strokeseg.exe wrote another chart page than the native tool")
 endif()
 
 # The terminal's folders often have Chinese names (行情 = market data): the
@@ -62,4 +71,5 @@ list(GET summary 1 row)
 if(NOT summaryLines EQUAL 2 OR NOT row MATCHES "行情[/\\\\]vipdoc.*sh600000\\.day,300,")
   message(FATAL_ERROR "scan of the Chinese folder summed up:\n${summary}")
 endif()
-message("strokeseg.exe gives the native result for ${expectedLines} lines, in Chinese folders too")
+message("strokeseg.exe gives the native result for ${expectedLines} lines and the same chart "
+        "page, in Chinese folders too")

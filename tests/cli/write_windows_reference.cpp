@@ -1,6 +1,6 @@
-// Writes a .day file from known values and the result that the native
-// strokeseg gives for it, for the Windows build, whose strokeseg.exe must give
-// the same result under Wine.
+// Writes a .day file from known values and the result and the HTML chart that
+// the native strokeseg gives for it, for the Windows build, whose
+// strokeseg.exe must give the same result and the same page under Wine.
 //
 //   write_windows_reference FOLDER
 #include <cstdio>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const ToolRun run = RunTool({"analyze", day, "-o", csv});
+    const ToolRun run = RunTool({"analyze", day, "-o", csv, "--chart", folder + "/swing.html"});
     if (run.exitCode != 0) {
         std::fprintf(stderr, "strokeseg failed: %s", run.err.c_str());
         return 1;
