@@ -68,7 +68,9 @@ struct ChartInput {
     std::string note;
 };
 
-// A standalone SVG document with a viewBox, so that it scales.
+// A standalone SVG document with a viewBox, so that it scales. The lines
+// run dashed from the last settled point of a list through its provisional
+// ones.
 std::string RenderChartSvg(const ChartInput& input);
 
 // A self-contained HTML page built on the chart library that the tool

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "chart.h"
 #include "chart_layout.h"
@@ -189,40 +191,97 @@ std::string Point(const ChartLayout& layout, int32_t bar, float value) {
 }
 
 std::string Polyline(const char* name, const char* colour, const char* width,
-                     const std::string& points) {
-    return std::string("<polyline class=\"") + name + "\"" + Attr("points", points) +
-           " fill=\"none\"" + Attr("stroke", colour) + Attr("stroke-width", width) +
+                     const std::string& points, bool dashed) {
+    return std::string("<polyline class=\"") + name + (dashed ? " provisional\"" : "\"") +
+           Attr("points", points) + " fill=\"none\"" + Attr("stroke", colour) +
+           Attr("stroke-width", width) + (dashed ? " stroke-dasharray=\"6 4\"" : "") +
            " stroke-linejoin=\"round\" stroke-linecap=\"round\"/>\n";
 }
+
+// The bar from which a line through the points is dashed: the last settled
+// point before the first provisional one (or that one, when it is the
+// first); INT32_MAX when nothing is provisional.
+int32_t DashedFrom(const std::vector<ChartPoint>& points) {
+    int32_t from = INT32_MAX;
+    for (auto p = points.rbegin(); p != points.rend(); ++p) {
+        if (p->provisional) {
+            from = p + 1 == points.rend() ? p->bar : (p + 1)->bar;
+        }
+    }
+    return from;
+}
+
+// One line through (bar, value) pairs, solid up to the bar `dashedFrom` and
+// dashed from there on; the point at that bar belongs to both.
+class LineWriter {
+  public:
+    LineWriter(const char* name, const char* colour, const char* width, int32_t dashedFrom,
+               const ChartLayout& layout, std::string* svg)
+        : name_(name),
+          colour_(colour),
+          width_(width),
+          dashedFrom_(dashedFrom),
+          layout_(layout),
+          svg_(svg) {}
+
+    void Add(int32_t bar, float value) {
+        const std::string point = Point(layout_, bar, value);
+        if (bar <= dashedFrom_) Append(&solid_, &solidPoints_, point);
+        if (bar >= dashedFrom_) Append(&dashed_, &dashedPoints_, point);
+    }
+    // Ends the line; the next Add starts another.
+    // A lone solid point where the dashed part begins is drawn by that part.
+    void End() {
+        if (solidPoints_ > (dashedPoints_ > 0 ? 1 : 0)) {
+            *svg_ += Polyline(name_, colour_, width_, solid_, false);
+        }
+        if (dashedPoints_ > 0) *svg_ += Polyline(name_, colour_, width_, dashed_, true);
+        solid_.clear();
+        dashed_.clear();
+        solidPoints_ = dashedPoints_ = 0;
+    }
+
+  private:
+    static void Append(std::string* points, int* count, const std::string& point) {
+        if (!points->empty()) *points += ' ';
+        *points += point;
+        ++*count;
+    }
+    const char *name_, *colour_, *width_;
+    int32_t dashedFrom_;
+    const ChartLayout& layout_;
+    std::string* svg_;
+    std::string solid_, dashed_;
+    int solidPoints_ = 0, dashedPoints_ = 0;
+};
 
 // The zigzag through the endpoints on bars 1 to n-2; the first and the last
 // bar hold the third input's values, which are no endpoints.
 void AppendStrokes(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
-    std::string points;
+    LineWriter line("strokes", kStrokeColour, kStrokeWidth, DashedFrom(input.strokeEndpoints),
+                    layout, svg);
     const size_t last = layout.barCount >= 2 ? static_cast<size_t>(layout.barCount) - 1 : 0;
     const size_t end = std::min(input.strokes.size(), last);
     for (size_t i = 1; i < end; ++i) {
-        if (!IsDrawablePrice(input.strokes[i])) continue;
-        if (!points.empty()) points += ' ';
-        points += Point(layout, static_cast<int32_t>(i), input.strokes[i]);
+        if (IsDrawablePrice(input.strokes[i])) line.Add(static_cast<int32_t>(i), input.strokes[i]);
     }
-    if (!points.empty()) *svg += Polyline("strokes", kStrokeColour, kStrokeWidth, points);
+    line.End();
 }
 
 // One polyline per run of bars with segment values (a well-formed series has
 // a single run).
 void AppendSegments(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
+    LineWriter line("segments", kSegmentColour, kSegmentWidth, DashedFrom(input.segmentExtremes),
+                    layout, svg);
     const auto end = std::min<size_t>(input.segments.size(), static_cast<size_t>(layout.barCount));
-    std::string points;
-    for (size_t i = 0; i <= end; ++i) {
-        if (i < end && IsDrawablePrice(input.segments[i])) {
-            if (!points.empty()) points += ' ';
-            points += Point(layout, static_cast<int32_t>(i), input.segments[i]);
-        } else if (!points.empty()) {
-            *svg += Polyline("segments", kSegmentColour, kSegmentWidth, points);
-            points.clear();
+    for (size_t i = 0; i < end; ++i) {
+        if (IsDrawablePrice(input.segments[i])) {
+            line.Add(static_cast<int32_t>(i), input.segments[i]);
+        } else {
+            line.End();
         }
     }
+    line.End();
 }
 
 void AppendNoDataNote(const ChartInput& input, const ChartLayout& layout, std::string* svg) {

@@ -81,15 +81,23 @@ TEST_P(ChartSize, ReadableCandlesLinesAndDates) {
         EXPECT_GE(wicks[1].x - wicks[0].x, 4.0);
     }
 
+    // The zigzag is solid up to the last settled endpoint and dashed from
+    // there through the last endpoint, which is always provisional; the
+    // point where they meet is in both.
     const auto strokes = PolylinePoints(svg, "strokes");
-    ASSERT_EQ(strokes.size(), 1u);
-    EXPECT_EQ(strokes[0].size(), MarksBetweenEnds(input.strokes));
+    ASSERT_EQ(strokes.size(), 2u);
+    EXPECT_EQ(FindByName(svg, "polyline", "provisional").at(0)->Attribute("class"),
+              "strokes provisional");
+    EXPECT_EQ(strokes[0].size() + strokes[1].size(), MarksBetweenEnds(input.strokes) + 1);
     EXPECT_GE(strokes[0].size(), 4u);
     size_t segmentBars = 0;
     for (float value : input.segments) segmentBars += value > 0 ? 1 : 0;
     const auto segments = PolylinePoints(svg, "segments");
-    ASSERT_EQ(segments.size(), 1u);
-    EXPECT_EQ(segments[0].size(), segmentBars);
+    ASSERT_GE(segments.size(), 1u);
+    ASSERT_LE(segments.size(), 2u);
+    size_t segmentPoints = 0;
+    for (const auto& line : segments) segmentPoints += line.size();
+    EXPECT_EQ(segmentPoints, segmentBars + segments.size() - 1);
 
     const auto dates = FindByName(*FindByName(svg, "g", "date-axis").at(0), "text", "tick");
     EXPECT_GE(dates.size(), 5u);

@@ -189,6 +189,35 @@ TEST_F(TenBarChart, LegendNamesEachLineAndCandleInItsColour) {
     EXPECT_EQ(colours.size(), 4u);
 }
 
+// What bars still to come could move is dashed: here the bottom at bar 6, so
+// the zigzag runs dashed from the top at bar 2 to it, and so does the
+// segment line; nothing solid is left of either.
+TEST_F(TenBarChart, ProvisionalPartIsDashed) {
+    ChartInput provisional = TenBarFixture();
+    provisional.strokeEndpoints = {{2, PointKind::Top, 14}, {6, PointKind::Bottom, 8, true}};
+    provisional.segmentExtremes = provisional.strokeEndpoints;
+    const XmlDocument dashed = ParseOrFail(RenderChartSvg(provisional));
+    for (const char* name : {"strokes", "segments"}) {
+        SCOPED_TRACE(name);
+        const auto lines = FindByName(dashed.root, "polyline", name);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0]->HasClass("provisional"));
+        EXPECT_EQ(lines[0]->Attribute("stroke-dasharray"), "6 4");
+        EXPECT_EQ(lines[0]->Attribute("points"),
+                  FindByName(svg, "polyline", name).at(0)->Attribute("points"));
+    }
+    // Settled endpoints before it stay solid, up to the last of them.
+    provisional.strokeEndpoints[1].provisional = false;
+    provisional.strokeEndpoints.push_back({8, PointKind::Top, 12, true});
+    provisional.strokes[8] = 12;
+    const XmlDocument split = ParseOrFail(RenderChartSvg(provisional));
+    const auto strokes = PolylinePoints(split.root, "strokes");
+    ASSERT_EQ(strokes.size(), 2u);
+    EXPECT_EQ(strokes[0].size(), 2u);  // bars 2 and 6
+    EXPECT_EQ(strokes[1].size(), 2u);  // bars 6 and 8
+    EXPECT_EQ(strokes[0][1].x, strokes[1][0].x);
+}
+
 TEST(ChartText, LongTitleIsShortenedOnThePictureOnly) {
     ChartInput input = TenBarFixture();
     input.title = std::string(400, 'W');

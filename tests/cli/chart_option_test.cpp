@@ -42,18 +42,26 @@ TEST(ChartOption, WritesSvgWithTheStrokesAndSegmentsOfTheResult) {
         EXPECT_EQ(titles[0]->text, "SZ000001.day");
 
         // One zigzag point per stroke endpoint (not the first and the last
-        // bar), one polyline point per bar of the segment line.
+        // bar), one polyline point per bar of the segment line; a line that
+        // turns dashed for its provisional part has the point where it does
+        // twice.
+        const auto points = [](const std::vector<std::vector<Point>>& lines) {
+            long count = 0;
+            for (const auto& line : lines) count += static_cast<long>(line.size());
+            return count - static_cast<long>(lines.size()) + 1;
+        };
         const auto strokeLines = PolylinePoints(*svg, "strokes");
         const auto segmentLines = PolylinePoints(*svg, "segments");
-        ASSERT_EQ(strokeLines.size(), 1u);
-        ASSERT_EQ(segmentLines.size(), 1u);
+        ASSERT_EQ(strokeLines.size(), 2u);  // the last endpoint is provisional
+        ASSERT_GE(segmentLines.size(), 1u);
+        ASSERT_LE(segmentLines.size(), 2u);
         const auto endpoints =
             std::count_if(strokes.begin() + 1, strokes.end() - 1, [](float v) { return v > 0; });
         const auto lineBars =
             std::count_if(segments.begin(), segments.end(), [](float v) { return v > 0; });
         EXPECT_GT(lineBars, 50);
-        EXPECT_EQ(static_cast<long>(strokeLines[0].size()), endpoints);
-        EXPECT_EQ(static_cast<long>(segmentLines[0].size()), lineBars);
+        EXPECT_EQ(points(strokeLines), endpoints);
+        EXPECT_EQ(points(segmentLines), lineBars);
     }
 }
 
