@@ -39,8 +39,12 @@ def _copy_library(target: Path, variable: str, given: str, name: str) -> None:
 
 class BuildWithLibrary(build_py):
     def run(self):
-        super().run()
+        # A library left in the build folder by an earlier build is no
+        # library of this one: only the one given or put into strokeseg/ is.
         package = Path(self.build_lib) / "strokeseg"
+        for name in (LIBRARY_NAME, ANALYSIS_NAME):
+            (package / name).unlink(missing_ok=True)
+        super().run()
         plugin = os.environ.get("STROKESEG_LIBRARY", "")
         _copy_library(package / LIBRARY_NAME, "STROKESEG_LIBRARY", plugin, LIBRARY_NAME)
         analysis = os.environ.get("STROKESEG_ANALYSIS_LIBRARY", "")

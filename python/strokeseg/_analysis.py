@@ -11,7 +11,7 @@ import numpy as np
 
 from ._library import CALC_SEGMENTS, CALC_STROKES, Library, load
 from ._native import SEGMENT, STROKE, check, native, pointer
-from ._series import SeriesLike, as_float32, check_same_length, check_series
+from ._series import SeriesLike, as_float32, check_same_length, check_series, warn_of_nan
 
 _library: Library = load()
 
@@ -69,14 +69,31 @@ def _price_series(
     if third is not None:
         checked["third"] = check_series("third", third)
     length = check_same_length(**checked)
+    warn_of_nan(high=checked["high"], low=checked["low"])
     converted = [as_float32(checked["high"]), as_float32(checked["low"])]
     converted.append(as_float32(checked["third"]) if third is not None else np.zeros(length, np.float32))
     return converted[0], converted[1], converted[2]
 
 
+def _refused(function: str, length: int) -> MemoryError:
+    return MemoryError(
+        f"{function}: the library could not obtain the working table for {length} bars"
+    )
+
+
+# A call whose working table the library cannot obtain returns without
+# touching its output (its calling frame has no way to say so). The output
+# is filled with NaN before the call: every call that works writes over it,
+# with 0 at least where no extreme can stand, so NaN left there is the sign.
+
+
 def _run_strokes(high: np.ndarray, low: np.ndarray, third: np.ndarray) -> np.ndarray:
-    out = np.empty(len(high), np.float32)
+    out = np.full(len(high), np.nan, np.float32)
     _library.call(CALC_STROKES, out, high, low, third)
+    # Bar 1 gets 0 or an endpoint's price, never NaN: a NaN high or low makes
+    # no fractal. (The first and the last bar hold the third series.)
+    if len(out) > 2 and np.isnan(out[1]):
+        raise _refused("strokes", len(out))
     return out
 
 
@@ -94,9 +111,13 @@ def strokes(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = Non
     are converted to contiguous float32 once (not at all when they are so).
 
     Raises TypeError for non-numeric input, ValueError for input that is not
-    one-dimensional or of different lengths. A library that cannot obtain its
-    working memory returns all zeros: its calling frame has no way to report
-    the failure.
+    one-dimensional or of different lengths, and MemoryError when the library
+    cannot obtain its working table. Masked arrays and pandas' nullable
+    numbers (Float64, Int64) are taken with NaN for a missing value. NaN in
+    `high` or `low` draws a RuntimeWarning: the library takes NaN as it is, a
+    bar with a NaN high or low is never an endpoint, and it can keep the
+    bars around it from being ones (a NaN compares false with every price);
+    drop or fill such bars first.
     """
     return _run_strokes(*_price_series(high, low, third))
 
@@ -111,12 +132,15 @@ def segments(marks: SeriesLike) -> np.ndarray:
     first and after the last.
 
     Raises TypeError for non-numeric input, ValueError for input that is not
-    one-dimensional. As with `strokes`, a library that cannot obtain its
-    working memory returns all zeros.
+    one-dimensional, and MemoryError when the library cannot obtain its
+    working table.
     """
     marks32 = as_float32(check_series("marks", marks))
-    out = np.empty(len(marks32), np.float32)
+    out = np.full(len(marks32), np.nan, np.float32)
     _library.call(CALC_SEGMENTS, out, marks32, None, None)
+    # The last bar is always 0 after a call that works.
+    if len(out) > 0 and np.isnan(out[-1]):
+        raise _refused("segments", len(out))
     return out
 
 

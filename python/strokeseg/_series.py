@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import warnings
 from typing import Any, Sequence, Union
 
 import numpy as np
@@ -13,12 +14,30 @@ SeriesLike = Union[npt.ArrayLike, Sequence[float]]
 MAX_BARS = 2**31 - 1
 
 
+def _without_mask(name: str, values: Any) -> Any:
+    """Masked arrays and pandas' nullable numbers (Float64, Int64) as float64
+    arrays in which a missing value is NaN; anything else as it is."""
+    if isinstance(values, np.ma.MaskedArray):
+        if values.dtype.kind not in "iuf":
+            raise TypeError(f"{name}: expected real numbers, got values of type {values.dtype}")
+        return np.ma.filled(values.astype(np.float64), np.nan)
+    dtype = getattr(values, "dtype", None)
+    if dtype is not None and not isinstance(dtype, np.dtype) and hasattr(values, "to_numpy"):
+        if getattr(dtype, "kind", "O") not in "iuf":
+            raise TypeError(f"{name}: expected real numbers, got values of type {dtype}")
+        return values.to_numpy(dtype=np.float64, na_value=np.nan)
+    return values
+
+
 def check_series(name: str, values: Any) -> np.ndarray:
     """`values` as a NumPy array after the checks that need no conversion:
     one dimension, a real numeric type (no bool, complex, strings or objects)
-    and a length that the library can count.
+    and a length that the library can count. A masked array or a pandas
+    series of nullable numbers becomes float64 with NaN where a value is
+    missing.
 
     Raises TypeError or ValueError naming the argument."""
+    values = _without_mask(name, values)
     try:
         array = np.asarray(values)
     except (TypeError, ValueError) as error:  # ragged nesting, for instance
@@ -45,3 +64,22 @@ def as_float32(array: np.ndarray) -> np.ndarray:
     """A C-contiguous native float32 array with the values of `array`; the
     array itself when it is one already."""
     return np.ascontiguousarray(array, dtype=np.float32)
+
+
+def warn_of_nan(**series: np.ndarray) -> None:
+    """A RuntimeWarning for each price series that holds NaN: the library
+    takes NaN as it is, and a bar whose high or low is NaN is never an
+    endpoint and can keep its neighbours from being ones."""
+    for name, array in series.items():
+        # min is NaN when any value is, and needs no memory of its own.
+        if array.dtype.kind == "f" and len(array) and np.isnan(np.min(array)):
+            missing = int(np.count_nonzero(np.isnan(array)))
+            if missing:
+                first = int(np.argmax(np.isnan(array)))
+                warnings.warn(
+                    f"{name} has {missing} NaN values (the first at bar {first}): such a bar "
+                    f"is never an endpoint and can hide neighbouring ones; drop or fill "
+                    f"them first",
+                    RuntimeWarning,
+                    stacklevel=4,
+                )

@@ -15,6 +15,14 @@ cp -r "$source" "$work/source"
 "$python" -m venv --system-site-packages "$work/venv"
 STROKESEG_LIBRARY=$library STROKESEG_ANALYSIS_LIBRARY=$analysis PIP_DISABLE_PIP_VERSION_CHECK=1 \
   "$work/venv/bin/python" -m pip install --quiet --no-build-isolation --no-index "$work/source"
+# A second install without the library given must not take the copy that
+# the first one left in the source's build folder.
+if env -u STROKESEG_LIBRARY -u STROKESEG_ANALYSIS_LIBRARY PIP_DISABLE_PIP_VERSION_CHECK=1 \
+  "$work/venv/bin/python" -m pip install --quiet --no-build-isolation --no-index "$work/source" \
+  >"$work/second.log" 2>&1; then
+  echo "a second pip install without STROKESEG_LIBRARY reused an earlier build's library"; exit 1
+fi
+grep -q "set STROKESEG_LIBRARY to the built library" "$work/second.log" || { cat "$work/second.log"; exit 1; }
 rm -rf "$work/source"
 cd "$work"
 env -u STROKESEG_LIBRARY -u STROKESEG_ANALYSIS_LIBRARY PYTHONDONTWRITEBYTECODE=1 \

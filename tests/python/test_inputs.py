@@ -1,6 +1,8 @@
 """What the package accepts, and the errors that it raises before the library
 is called."""
 
+import warnings
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -48,6 +50,8 @@ def _huge_view():
         (lambda: strokeseg.segments("0 1 0"), TypeError, "marks"),
         (lambda: strokeseg.analyze(GOOD, GOOD[:5]), ValueError, "different lengths"),
         (lambda: strokeseg.analyze_frame({"high": GOOD}), TypeError, "DataFrame"),
+        (lambda: strokeseg.strokes(pd.Series([True, None], dtype="boolean"), [1, 2]), TypeError, "high"),
+        (lambda: strokeseg.strokes(np.ma.masked_array(["1", "2"]), [1, 2]), TypeError, "high"),
         (lambda: strokeseg.analyze_frame(pd.DataFrame({"High": GOOD, "Low": GOOD})), ValueError,
          "close"),
         (lambda: strokeseg.analyze_frame(pd.DataFrame([[1, 2, 3, 4]], columns=["high", "High", "low", "close"])),
@@ -69,6 +73,8 @@ def test_bad_input_is_refused_before_the_library_is_called(library_calls, call, 
         pytest.param(lambda a: a.astype(">f4"), id="big-endian float32"),
         pytest.param(lambda a: np.repeat(a, 2)[::2], id="strided view"),
         pytest.param(pd.Series, id="pandas series"),
+        pytest.param(lambda a: pd.Series(a, dtype="Float64"), id="pandas Float64"),
+        pytest.param(lambda a: np.ma.masked_array(a, mask=np.zeros(len(a), bool)), id="masked array"),
     ],
 )
 def test_any_numeric_series_gives_the_float32_result(convert):
@@ -120,3 +126,42 @@ def test_works_without_pandas(run_python):
     )
     assert done.returncode == 0, done.stderr
     assert done.stdout.split("\n")[:2] == ["[1.0, 0.0, 11.0, 4.0]", "no pandas"]
+
+
+# A missing value of a nullable series or a masked array is NaN for the
+# library, with the warning that NaN draws; the result is that of the float
+# array with NaN in its place.
+@pytest.mark.parametrize(
+    "missing",
+    [
+        pytest.param(lambda a: pd.Series(a, dtype="Float64").mask(pd.Series(a).index == 4), id="Float64 NA"),
+        pytest.param(lambda a: pd.Series(a.astype(np.int64), dtype="Int64").mask(pd.Series(a).index == 4), id="Int64 NA"),
+        pytest.param(lambda a: np.ma.masked_array(a, mask=np.arange(len(a)) == 4), id="masked"),
+    ],
+)
+def test_missing_values_are_nan_with_a_warning(missing):
+    high = np.array(GOOD, np.float64)
+    low = high - 2
+    with_nan = high.copy()
+    with_nan[4] = np.nan
+    with pytest.warns(RuntimeWarning, match=r"high has 1 NaN values \(the first at bar 4\)"):
+        expected = strokeseg.strokes(with_nan, low, low)
+    with pytest.warns(RuntimeWarning, match="high has 1 NaN"):
+        out = strokeseg.strokes(missing(high), low, low)
+    assert np.array_equal(out, expected)
+
+
+def test_prices_without_nan_draw_no_warning():
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        strokeseg.strokes(GOOD, [h - 2 for h in GOOD], [np.nan] * len(GOOD))  # a NaN third is fine
+
+
+# The library returns without touching its output when it cannot obtain its
+# working table: the package says so instead of handing out that output.
+def test_a_refused_working_table_raises_memory_error(monkeypatch):
+    monkeypatch.setattr(_analysis._library, "call", lambda number, out, *inputs: None)
+    with pytest.raises(MemoryError, match="strokes: .* 12 bars"):
+        strokeseg.strokes(GOOD, GOOD)
+    with pytest.raises(MemoryError, match="segments: .* 12 bars"):
+        strokeseg.segments(np.zeros(12, np.float32))
