@@ -1,0 +1,100 @@
+// Every allocation of the analysis library may fail: the call then returns
+// STROKESEG_NO_MEMORY and leaves its objects as they were. This program
+// replaces operator new for all of its tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "prefix_results.h"
+#include "support/fuzz_series.h"
+
+namespace {
+
+// Allocations left before the next one fails; -1: none fails.
+long allowance = -1;
+
+}  // namespace
+
+void* operator new(size_t bytes) {
+    if (allowance >= 0 && allowance-- == 0) throw std::bad_alloc();
+    void* block = std::malloc(bytes == 0 ? 1 : bytes);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t) noexcept { std::free(block); }
+
+namespace {
+
+struct Snapshot {
+    std::vector<float> strokes, segments;
+    int32_t strokeCount, segmentCount;
+};
+
+Snapshot Take(const strokeseg_stream* stream) {
+    const auto n = static_cast<size_t>(strokeseg_stream_bars(stream));
+    Snapshot s{std::vector<float>(n), std::vector<float>(n),
+               strokeseg_stream_count(stream, STROKESEG_STROKE),
+               strokeseg_stream_count(stream, STROKESEG_SEGMENT)};
+    strokeseg_stream_series(stream, s.strokes.data(), s.segments.data());
+    return s;
+}
+
+TEST(MemoryFailure, AStreamThatCannotGrowKeepsItsResult) {
+    const BarSeries walk = RandomBars(11, 3000);
+    const Bars bars{"walk", walk.high, walk.low, walk.third};
+    strokeseg_stream* stream = strokeseg_stream_new();
+    ASSERT_NE(stream, nullptr);
+    int failures = 0;
+    for (size_t j = 0; j < bars.high.size(); ++j) {
+        const Snapshot before = Take(stream);
+        allowance = 0;
+        const int refused =
+            strokeseg_stream_append(stream, bars.high[j], bars.low[j], bars.third[j]);
+        allowance = -1;
+        if (refused != STROKESEG_OK) {
+            ASSERT_EQ(refused, STROKESEG_NO_MEMORY);
+            ++failures;
+            const Snapshot after = Take(stream);
+            ASSERT_TRUE(SameSeries(after.strokes, before.strokes)) << "bar " << j;
+            ASSERT_TRUE(SameSeries(after.segments, before.segments)) << "bar " << j;
+            ASSERT_EQ(after.strokeCount, before.strokeCount);
+            ASSERT_EQ(after.segmentCount, before.segmentCount);
+            ASSERT_EQ(strokeseg_stream_append(stream, bars.high[j], bars.low[j], bars.third[j]),
+                      STROKESEG_OK);
+        }
+    }
+    EXPECT_GT(failures, 5) << "the lists should have grown now and then";
+    const Snapshot end = Take(stream);
+    const SeriesPair expected = PluginOnPrefix(bars, static_cast<int32_t>(bars.high.size()) - 1);
+    EXPECT_TRUE(SameSeries(end.strokes, expected.strokes));
+    EXPECT_TRUE(SameSeries(end.segments, expected.segments));
+    strokeseg_stream_free(stream);
+}
+
+TEST(MemoryFailure, BatchAndHistoryReportItAndHandOutNothing) {
+    const BarSeries walk = RandomBars(12, 2000);
+    const auto n = static_cast<int32_t>(walk.high.size());
+    for (long k = 0;; ++k) {
+        strokeseg_lists* lists = reinterpret_cast<strokeseg_lists*>(&allowance);
+        strokeseg_history* history = reinterpret_cast<strokeseg_history*>(&allowance);
+        allowance = k;
+        const int analysed = strokeseg_analyze(n, walk.high.data(), walk.low.data(),
+                                               walk.third.data(), nullptr, nullptr, &lists);
+        allowance = k;
+        const int built = strokeseg_history_build(n, walk.high.data(), walk.low.data(),
+                                                  walk.third.data(), &history);
+        allowance = -1;
+        ASSERT_TRUE(analysed == STROKESEG_OK || (analysed == STROKESEG_NO_MEMORY && !lists)) << k;
+        ASSERT_TRUE(built == STROKESEG_OK || (built == STROKESEG_NO_MEMORY && !history)) << k;
+        strokeseg_lists_free(lists);
+        strokeseg_history_free(history);
+        if (analysed == STROKESEG_OK && built == STROKESEG_OK) break;
+    }
+    allowance = 0;
+    EXPECT_EQ(strokeseg_stream_new(), nullptr);
+    allowance = -1;
+}
+
+}  // namespace
