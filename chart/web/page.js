@@ -72,7 +72,7 @@
     crosshair: { mode: LWC.CrosshairMode.Normal },
     rightPriceScale: { borderColor: "#c3c9d4" },
     timeScale: { borderColor: "#c3c9d4", timeVisible: data.intraday, secondsVisible: false,
-                 rightOffset: 4 },
+                 rightOffset: 4, maxBarSpacing: 40 },
     localization: { timeFormatter: timeText },
   });
 
@@ -107,6 +107,8 @@
     }
   }
   candles.setData(candleData);
+  // A short history fills the width rather than crowding the right edge.
+  if (n * 6 < container.clientWidth) chart.timeScale().fitContent();
 
   var volumes = null;
   if (volume) {
