@@ -1,7 +1,10 @@
 #include "tdx_records.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "bar_order.h"
 #include "calendar.h"
@@ -126,6 +129,40 @@ void ScaledPrices(const char* record, int32_t priceScale, float prices[4]) {
     for (int k = 0; k < 4; ++k) prices[k] = ScaledPrice(values[k], priceScale);
 }
 
+// The price scale of a daily file, checked against its own turnover: the
+// turnover of a bar divided by its volume is about its price (volume in
+// shares) or 100 times it (in lots of 100). A typical quotient about 10 or
+// 0.1 times the close means that the prices are 10 times off, as with a
+// fund's file read at 100 that needs 1000. The median of up to 255 bars
+// spread over the file decides; bars without turnover or volume are left
+// out.
+void CheckPriceScale(std::string_view bytes, int32_t priceScale, const PriceHistory& history,
+                     const std::string& fileName, PriceRead* read) {
+    const size_t records = history.close.size();
+    const size_t step = records / 255 + 1;
+    std::vector<double> ratios;
+    for (size_t r = 0; r < records; r += step) {
+        const char* record = bytes.data() + r * kTdxRecordBytes;
+        const double turnover = LoadF32(record + 20);
+        const double volume = LoadI32(record + 24);
+        const double close = history.close[r];
+        if (turnover > 0 && volume > 0 && close > 0) ratios.push_back(turnover / volume / close);
+    }
+    if (ratios.size() < 5) return;
+    std::nth_element(ratios.begin(),
+                     ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+    const double power = std::log10(ratios[ratios.size() / 2]);
+    const long nearest = std::lround(power);
+    if (std::fabs(power - static_cast<double>(nearest)) > 0.3 || nearest % 2 == 0) return;
+    const int64_t likely = nearest < 0 ? int64_t{priceScale} * 10 : priceScale / 10;
+    std::string advice = "the price scale " + std::to_string(priceScale) + " looks wrong";
+    if (IsPowerOfTen(likely)) advice += "; try --price-scale " + std::to_string(likely);
+    const std::string factor = std::to_string(static_cast<long>(std::pow(10, std::labs(nearest))));
+    read->messages.push_back(fileName + ": warning: turnover / volume is about " +
+                             (nearest < 0 ? "1/" + factor + " of" : factor + " times") +
+                             " the close, where 1 or 100 times is usual: " + advice);
+}
+
 PriceRead Finished(PriceRead read) {
     if (!ReadOk(read)) read.history = PriceHistory{};
     return read;
@@ -164,6 +201,9 @@ PriceRead ReadDayRecords(std::string_view bytes, const std::string& fileName, in
     }
     FinishRead(&read, order, warnings, fileName,
                [&fileName](int64_t record) { return RecordPlace(fileName, record); });
+    if (ReadOk(read) && !RunsNewestFirst(order)) {
+        CheckPriceScale(bytes, priceScale, read.history, fileName, &read);
+    }
     return Finished(std::move(read));
 }
 

@@ -137,4 +137,17 @@ TEST_F(Scan, DrawsAProgressBarOnlyOnATerminal) {
     EXPECT_EQ(piped.err.find("files\r"), std::string::npos);
 }
 
+// A fund's file among stocks' files: the scale that its own turnover
+// contradicts is reported for that file alone.
+TEST_F(Scan, ReportsAFileWhosePriceScaleLooksWrong) {
+    std::vector<FixtureBar> bars = SwingBars(200);
+    for (FixtureBar& b : bars) b.turnover /= 10.0f;  // thousandths, as a fund's file holds them
+    const std::string fund = folder.Write("a/b/sh510300.day", DayBytes(bars));
+    const ToolRun run = RunTool({"scan", folder.File("a")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find(fund + ": warning: turnover / volume is about 1/10"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("SH600000.DAY: warning"), std::string::npos) << run.err;
+}
+
 }  // namespace

@@ -180,4 +180,22 @@ TEST(PriceFormats, ChoosesTheReaderByExtensionInAnyCase) {
     EXPECT_FALSE(PriceFormatFromName("folder.day/file", &format));
 }
 
+// A fund's file holds thousandths: read at 100 its prices are 10 times too
+// high, which its own turnover shows. Read at the right scale, or as a
+// stock's file in hundredths, it draws no warning.
+TEST(DayRecords, WarnsOfAPriceScaleThatItsTurnoverContradicts) {
+    std::vector<FixtureBar> bars = SwingBars(300);
+    const std::string stock = DayBytes(bars);
+    // The same integers as thousandths are a tenth of the price, and so is
+    // the fund's turnover.
+    for (FixtureBar& b : bars) b.turnover /= 10.0f;
+    const std::string fund = DayBytes(bars);
+    EXPECT_EQ(ReadDayRecords(stock, "stock.day").messages, std::vector<std::string>{});
+    EXPECT_EQ(ReadDayRecords(fund, "fund.day", 1000).messages, std::vector<std::string>{});
+    EXPECT_EQ(ReadDayRecords(fund, "fund.day").messages,
+              std::vector<std::string>{
+                  "fund.day: warning: turnover / volume is about 1/10 of the close, where 1 or "
+                  "100 times is usual: the price scale 100 looks wrong; try --price-scale 1000"});
+}
+
 }  // namespace
