@@ -7,6 +7,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart_checks.h"
@@ -105,44 +106,64 @@ TEST(ChartOption, PageHoldsTheBarsAndListsOfTheResult) {
 }
 
 // Past the limit the page shows the last bars and says so; --last chooses
-// another number and 0 all; --colors turns the candle colours round.
+// another number and 0 all; --colors turns the candle colours round. The
+// endpoints drawn are the result's on the bars shown, counted from the first,
+// and the result keeps every bar.
 TEST(ChartOption, LastBarsAndColours) {
     ScratchFolder folder;
-    const std::string input = folder.Write("long.day", DayBytes(SwingBars(250003)));
     struct Case {
+        size_t fileBars;
         std::vector<std::string> options;
         size_t bars;
-        std::string warning;
+        bool warned;
         std::string upColour;
+        std::string note;
+    };
+    const Case cases[] = {
+        {250003, {}, 250000, true, "#d7372f", "the last 250,000 of 250,003 bars"},
+        {250003, {"--last", "0"}, 250003, false, "#d7372f", ""},
+        {1000,
+         {"--last", "300", "--colors", "green-up"},
+         300,
+         false,
+         "#1b9e5a",
+         "the last 300 of 1,000 bars"},
+        {1000, {"--last", "3000", "--colors", "red-up"}, 1000, false, "#d7372f", ""},
     };
     const std::string chartFile = folder.File("chart.html");
-    const Case cases[] = {
-        {{},
-         250000,
-         "strokeseg: " + chartFile +
-             ": 250,003 bars are more than a chart opens quickly; it shows the last 250,000 "
-             "(--last N for another number, --last 0 for all)\n",
-         "#d7372f"},
-        {{"--last", "0"}, 250003, "", "#d7372f"},
-        {{"--last", "300", "--colors", "green-up"}, 300, "", "#1b9e5a"},
-        {{"--last", "300000", "--colors", "red-up"}, 250003, "", "#d7372f"},
-    };
     for (const Case& c : cases) {
+        const std::string input =
+            folder.Write("long.day", DayBytes(SwingBars(static_cast<int>(c.fileBars))));
         std::vector<std::string> arguments = {"analyze", input,    "-o", folder.File("out.csv"),
                                               "--chart", chartFile};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        SCOPED_TRACE(arguments.back());
+        SCOPED_TRACE(std::to_string(c.fileBars) + " bars, " + arguments.back());
         const ToolRun run = RunTool(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, c.warning);
+        EXPECT_EQ(run.err, c.warned ? "strokeseg: " + chartFile +
+                                          ": 250,003 bars are more than a chart opens quickly; it "
+                                          "shows the last 250,000 (--last N for another number, "
+                                          "--last 0 for all)\n"
+                                    : "");
         const std::string page = ReadFile(chartFile);
         const nlohmann::json data = chart::PageData(page);
         EXPECT_EQ(data.value("count", 0u), c.bars);
         EXPECT_EQ(data["colours"]["up"], c.upColour);
-        EXPECT_EQ(page.find("the last 300 of 250,003 bars") != std::string::npos, c.bars == 300);
+        EXPECT_EQ(page.find("<span class=\"note\">" + c.note + "</span>") != std::string::npos,
+                  !c.note.empty());
+
+        const CsvRows rows = SplitCsv(ReadFile(folder.File("out.csv")));
+        ASSERT_EQ(rows.size(), c.fileBars + 1);
+        const size_t kind = rows[0].size() - 1;
+        ASSERT_EQ(rows[0][kind], "kind");
+        const size_t first = rows.size() - c.bars;
+        std::vector<int64_t> endpoints;
+        for (size_t row = first; row < rows.size(); ++row) {
+            if (!rows[row][kind].empty()) endpoints.push_back(static_cast<int64_t>(row - first));
+        }
+        const std::string flags = data["strokes"]["flags"];
+        EXPECT_EQ(chart::DecodeDeltaColumn(data["strokes"]["bar"], flags.size()), endpoints);
     }
-    // The result keeps every bar whatever the chart shows.
-    EXPECT_EQ(SplitCsv(ReadFile(folder.File("out.csv"))).size(), 250003u + 1);
 }
 
 TEST(ChartOption, RefusesOtherChartFormatsAndWritesNothing) {
