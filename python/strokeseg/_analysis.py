@@ -4,7 +4,6 @@ from __future__ import annotations
 
 import ctypes
 import enum
-from dataclasses import dataclass
 from typing import List, NamedTuple, Optional, Tuple
 
 import numpy as np
@@ -31,7 +30,6 @@ class Point(NamedTuple):
     value: float
 
 
-@dataclass(frozen=True)
 class Analysis:
     """Both series and the lists of extremes.
 
@@ -42,12 +40,38 @@ class Analysis:
         are not among them; endpoints of any value are.
     segment_points: the segment tops and bottoms that the segment line joins,
         oldest first.
+    stroke_table, segment_table: the same lists as NumPy record arrays with
+        the fields bar, kind (1 top, 2 bottom), value and provisional (1 when
+        bars still to come could move or remove the item).
+
+    The lists of Points are made when first asked for: a million bars give
+    some hundred thousand of them.
     """
 
-    strokes: np.ndarray
-    segments: np.ndarray
-    stroke_points: List[Point]
-    segment_points: List[Point]
+    __slots__ = ("strokes", "segments", "stroke_table", "segment_table", "_points")
+
+    def __init__(self, strokes, segments, stroke_table: np.ndarray, segment_table: np.ndarray):
+        self.strokes = strokes
+        self.segments = segments
+        self.stroke_table = stroke_table
+        self.segment_table = segment_table
+        self._points = {}
+
+    @property
+    def stroke_points(self) -> List[Point]:
+        if "strokes" not in self._points:
+            self._points["strokes"] = points_of_table(self.stroke_table)
+        return self._points["strokes"]
+
+    @property
+    def segment_points(self) -> List[Point]:
+        if "segments" not in self._points:
+            self._points["segments"] = points_of_table(self.segment_table)
+        return self._points["segments"]
+
+    def __repr__(self) -> str:
+        return (f"Analysis({len(self.stroke_table)} stroke endpoints, "
+                f"{len(self.segment_table)} segment extremes)")
 
 
 def library_path() -> str:
@@ -144,21 +168,35 @@ def segments(marks: SeriesLike) -> np.ndarray:
     return out
 
 
-def _points(lists, level: int) -> List[Point]:
-    count = native.strokeseg_lists_count(lists, level)
+_KINDS = {1: Kind.TOP, 2: Kind.BOTTOM}
+_POINT_DTYPE = np.dtype([("bar", np.int32), ("kind", np.int32), ("value", np.float32),
+                         ("provisional", np.int32)])
+
+
+def table_of(records, count: int) -> np.ndarray:
+    """A record array copied from `count` strokeseg_point records."""
     if count == 0:
-        return []
-    records = native.strokeseg_lists_points(lists, level)
-    return [Point(records[i].bar, Kind(records[i].kind), records[i].value) for i in range(count)]
+        return np.zeros(0, _POINT_DTYPE).view(np.recarray)
+    return np.ctypeslib.as_array(records, shape=(count,)).astype(_POINT_DTYPE).view(np.recarray)
+
+
+def points_of_table(table: np.ndarray) -> List[Point]:
+    kinds = [_KINDS[k] for k in table["kind"].tolist()]
+    return list(map(Point, table["bar"].tolist(), kinds, table["value"].tolist()))
+
+
+def _table(lists, level: int) -> np.ndarray:
+    return table_of(native.strokeseg_lists_points(lists, level),
+                    native.strokeseg_lists_count(lists, level))
 
 
 def _lists(high: np.ndarray, low: np.ndarray, third: np.ndarray, marks, line):
-    """Runs the batch part of the analysis library; the lists of both levels."""
+    """Runs the batch part of the analysis library; the tables of both levels."""
     lists = ctypes.c_void_p()
     check(native.strokeseg_analyze(len(high), pointer(high), pointer(low), pointer(third),
                                    pointer(marks), pointer(line), ctypes.byref(lists)))
     try:
-        return _points(lists, STROKE), _points(lists, SEGMENT)
+        return _table(lists, STROKE), _table(lists, SEGMENT)
     finally:
         native.strokeseg_lists_free(lists)
 
@@ -170,7 +208,7 @@ def stroke_points(marks: np.ndarray, high: SeriesLike, low: SeriesLike) -> List[
     negative ones too, which `segments` does not take as marks)."""
     high32, low32, third32 = _price_series(high, low, None)
     check_same_length(marks=check_series("marks", marks), high=high32)
-    return _lists(high32, low32, third32, None, None)[0]
+    return points_of_table(_lists(high32, low32, third32, None, None)[0])
 
 
 def segment_points(marks: SeriesLike, line: Optional[SeriesLike] = None) -> List[Point]:
@@ -185,7 +223,7 @@ def segment_points(marks: SeriesLike, line: Optional[SeriesLike] = None) -> List
     check(native.strokeseg_segment_extremes(len(marks32), pointer(marks32), None,
                                             ctypes.byref(lists)))
     try:
-        return _points(lists, SEGMENT)
+        return points_of_table(_table(lists, SEGMENT))
     finally:
         native.strokeseg_lists_free(lists)
 
@@ -200,5 +238,4 @@ def analyze(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = Non
     high32, low32, third32 = _price_series(high, low, third)
     marks = np.empty(len(high32), np.float32)
     line = np.empty(len(high32), np.float32)
-    stroke_list, segment_list = _lists(high32, low32, third32, marks, line)
-    return Analysis(marks, line, stroke_list, segment_list)
+    return Analysis(marks, line, *_lists(high32, low32, third32, marks, line))

@@ -12,6 +12,10 @@ from ._analysis import _price_series
 from ._native import check, native, pointer
 from ._series import SeriesLike
 
+_LEVELS = ["stroke", "segment"]
+_KIND_NAMES = ["top", "bottom"]
+_RAW_DTYPE = np.dtype([("level", np.int32), ("kind", np.int32), ("bar", np.int32),
+                       ("value", np.float32), ("appearedAt", np.int32), ("disappearedAt", np.int32)])
 HISTORY_DTYPE = np.dtype([("level", "U7"), ("kind", "U6"), ("bar", np.int32), ("value", np.float32),
                           ("appeared_at", np.int32), ("disappeared_at", np.int32)])
 
@@ -39,24 +43,23 @@ def history(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = Non
                                          pointer(third32), ctypes.byref(handle)))
     try:
         count = native.strokeseg_history_count(handle)
-        rows = np.empty(count, HISTORY_DTYPE).view(np.recarray)
-        if count:
-            raw = np.ctypeslib.as_array(native.strokeseg_history_rows(handle), shape=(count,))
-            rows.level = np.where(raw["level"] == 0, "stroke", "segment")
-            rows.kind = np.where(raw["kind"] == 1, "top", "bottom")
-            rows.bar = raw["bar"]
-            rows.value = raw["value"]
-            rows.appeared_at = raw["appearedAt"]
-            rows.disappeared_at = raw["disappearedAt"]
+        raw = (np.ctypeslib.as_array(native.strokeseg_history_rows(handle), shape=(count,)).copy()
+               if count else np.zeros(0, _RAW_DTYPE))
     finally:
         native.strokeseg_history_free(handle)
+    levels, kinds = raw["level"], raw["kind"] - 1
     try:
         import pandas as pd
     except ImportError:
+        rows = np.empty(count, HISTORY_DTYPE).view(np.recarray)
+        rows.level = np.array(_LEVELS)[levels]
+        rows.kind = np.array(_KIND_NAMES)[kinds]
+        rows.bar, rows.value = raw["bar"], raw["value"]
+        rows.appeared_at, rows.disappeared_at = raw["appearedAt"], raw["disappearedAt"]
         return rows
     return pd.DataFrame({
-        "level": pd.Categorical(rows.level, categories=["stroke", "segment"]),
-        "kind": pd.Categorical(rows.kind, categories=["top", "bottom"]),
-        "bar": rows.bar, "value": rows.value,
-        "appeared_at": rows.appeared_at, "disappeared_at": rows.disappeared_at,
+        "level": pd.Categorical.from_codes(levels, categories=_LEVELS),
+        "kind": pd.Categorical.from_codes(kinds, categories=_KIND_NAMES),
+        "bar": raw["bar"], "value": raw["value"],
+        "appeared_at": raw["appearedAt"], "disappeared_at": raw["disappearedAt"],
     })

@@ -8,7 +8,7 @@ from typing import List, NamedTuple, Optional, Tuple
 
 import numpy as np
 
-from ._analysis import Kind, Point
+from ._analysis import Kind, Point, points_of_table, table_of
 from ._native import ADDED, DROPPED, MOVED, SEGMENT, STROKE, check, native, pointer
 
 _ACTIONS = {
@@ -101,10 +101,8 @@ class Stream:
         return self._series(1)
 
     def _points(self, level: int) -> List[Point]:
-        count = native.strokeseg_stream_count(self._handle, level)
-        records = native.strokeseg_stream_points(self._handle, level)
-        return [Point(records[i].bar, Kind(records[i].kind), records[i].value)
-                for i in range(count)]
+        return points_of_table(table_of(native.strokeseg_stream_points(self._handle, level),
+                                        native.strokeseg_stream_count(self._handle, level)))
 
     def stroke_points(self) -> List[Point]:
         """The stroke endpoints of the result on the bars seen so far."""
