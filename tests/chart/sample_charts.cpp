@@ -50,30 +50,23 @@ cli::Analysis Analyse(const readers::PriceHistory& history) {
     return analysis;
 }
 
-// A fixed pseudo-random walk, the same on every platform, with barsPerDay
-// bars on each weekday from 2000-01-03.
-readers::PriceHistory RandomWalk(size_t count, int barsPerDay) {
+// A fixed pseudo-random walk in cents, the same on every platform: one bar on
+// each weekday from 2000-01-03.
+readers::PriceHistory RandomWalk(size_t count) {
     readers::PriceHistory history;
-    history.intraday = barsPerDay > 1;
     uint32_t state = 12345u;
     const auto next = [&state] {  // uniform in [-1, 1)
         state = state * 1664525u + 1013904223u;
         return static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
     };
     float close = 50.0f;
-    const float step = 0.02f / static_cast<float>(barsPerDay);
     int64_t day = 10959;  // 2000-01-03, a Monday
-    for (size_t i = 0; i < count; ++i) {
-        const int slot = static_cast<int>(i % static_cast<size_t>(barsPerDay));
-        if (i > 0 && slot == 0) ++day;
+    for (size_t i = 0; i < count; ++i, ++day) {
         if ((day + 4) % 7 == 6) day += 2;  // Saturday: on to Monday
         const float open = close;
-        // Prices in cents, as the files have them.
-        close = std::round(open * (1.0f + step * 5.0f * next()) * 100.0f) / 100.0f;
-        const float spread = std::round(open * step * 50.0f * (1.0f + next())) / 100.0f;
+        close = std::round(open * (1.0f + 0.1f * next()) * 100.0f) / 100.0f;
+        const float spread = std::round(open * (1.0f + next())) / 100.0f;
         history.date.push_back(readers::DateOfDayNumber(day));
-        if (history.intraday)
-            history.minute.push_back(static_cast<int16_t>(slot * 1440 / barsPerDay));
         history.open.push_back(open);
         history.high.push_back(std::max(open, close) + spread);
         history.low.push_back(std::min(open, close) - spread);
@@ -111,12 +104,7 @@ ChartInput SampleFileChart(const std::string& path, size_t maxBars) {
 }
 
 ChartInput RandomWalkChart(size_t count) {
-    return AnalysedChart("Random walk, " + std::to_string(count) + " bars", RandomWalk(count, 1));
-}
-
-ChartInput TwoHourWalkChart(size_t count) {
-    return AnalysedChart("Two-hour random walk, " + std::to_string(count) + " bars",
-                         RandomWalk(count, 12));
+    return AnalysedChart("Random walk, " + std::to_string(count) + " bars", RandomWalk(count));
 }
 
 }  // namespace strokeseg::chart

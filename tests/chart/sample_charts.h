@@ -20,9 +20,6 @@ ChartInput SampleFileChart(const std::string& path, size_t maxBars);
 // pseudo-random walk, with strokes and segments and a volume.
 ChartInput RandomWalkChart(size_t count);
 
-// The same walk as two-hour bars around the clock on weekdays, 12 a day.
-ChartInput TwoHourWalkChart(size_t count);
-
 // The chart input of a history, analysed with the close as the third series.
 ChartInput AnalysedChart(const std::string& title, const readers::PriceHistory& history);
 

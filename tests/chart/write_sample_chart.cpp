@@ -1,6 +1,5 @@
 // Writes the chart of a price file, or of a generated random walk, as SVG and
-// HTML: write_sample_chart (FILE | --walk BARS | --two-hour BARS) OUT.svg
-// OUT.html [MAX_BARS]
+// HTML: write_sample_chart (FILE | --walk BARS) OUT.svg OUT.html [MAX_BARS]
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -25,11 +24,11 @@ void WriteFile(const std::string& path, const std::string& text) {
 int main(int argc, char** argv) {
     try {
         const std::string source = argc > 1 ? argv[1] : "";
-        const bool generated = source == "--walk" || source == "--two-hour";
+        const bool generated = source == "--walk";
         const int first = generated ? 3 : 2;
         if (argc < first + 2) {
             std::fprintf(stderr,
-                         "usage: %s (FILE | --walk BARS | --two-hour BARS) OUT.svg OUT.html "
+                         "usage: %s (FILE | --walk BARS) OUT.svg OUT.html "
                          "[MAX_BARS]\n",
                          argv[0]);
             return 2;
@@ -37,10 +36,8 @@ int main(int argc, char** argv) {
         const size_t maxBars =
             argc > first + 2 ? std::strtoul(argv[first + 2], nullptr, 10) : SIZE_MAX;
         const size_t bars = generated ? std::strtoul(argv[2], nullptr, 10) : 0;
-        const chart::ChartInput input = source == "--walk" ? chart::RandomWalkChart(bars)
-                                        : source == "--two-hour"
-                                            ? chart::TwoHourWalkChart(bars)
-                                            : chart::SampleFileChart(source, maxBars);
+        const chart::ChartInput input =
+            generated ? chart::RandomWalkChart(bars) : chart::SampleFileChart(source, maxBars);
         WriteFile(argv[first], chart::RenderChartSvg(input));
         WriteFile(argv[first + 1], chart::RenderChartHtml(input));
         return 0;
