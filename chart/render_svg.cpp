@@ -114,7 +114,8 @@ void AppendPriceAxis(const ChartLayout& layout, std::string* svg) {
 void AppendDateAxis(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
     std::vector<std::string> labels;
     labels.reserve(static_cast<size_t>(layout.barCount));
-    for (int32_t i = 0; i < layout.barCount; ++i) labels.push_back(input.bars[i].label);
+    for (int32_t i = 0; i < layout.barCount; ++i)
+        labels.push_back(input.bars[static_cast<size_t>(i)].label);
     DateAxisGeometry geometry;
     geometry.firstBarX = BarX(layout, 0);
     geometry.pitch = layout.pitch;
@@ -178,7 +179,7 @@ void AppendCandles(const ChartInput& input, const ChartLayout& layout, std::stri
         *svg += std::string("<g class=\"") + group.name + "\"" + Attr("fill", group.colour) +
                 Attr("stroke", group.colour) + ">";
         for (int32_t i = 0; i < layout.barCount; ++i) {
-            const ChartBar& bar = input.bars[i];
+            const ChartBar& bar = input.bars[static_cast<size_t>(i)];
             if (IsDrawableBar(bar) && KindOf(bar) == group.kind) *svg += CandlePath(bar, i, layout);
         }
         *svg += "</g>\n";

@@ -7,12 +7,12 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 
-# Configures, builds and tests one preset; further arguments run ctest
-# through a wrapper.
+# Configures, builds and tests one preset, with every warning an error;
+# further arguments run ctest through a wrapper.
 build_and_test() {
   local preset=$1
   shift
-  cmake --preset "$preset"
+  cmake --preset "$preset" -DSTROKESEG_WERROR=ON
   cmake --build --preset "$preset" -j "$jobs"
   "$@" ctest --preset "$preset" -j "$jobs"
 }

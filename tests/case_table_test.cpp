@@ -12,7 +12,7 @@
 namespace {
 
 class CaseTable : public ::testing::TestWithParam<PluginUnderTest (*)()> {
-protected:
+  protected:
     PluginUnderTest plugin = GetParam()();
 };
 
@@ -54,7 +54,8 @@ TEST_P(CaseTable, OutDoesNotDependOnItsFormerContents) {
     for (float prefill : prefills) {
         for (const StrokeCase& c : StrokeCases()) {
             SCOPED_TRACE(c.name);
-            EXPECT_TRUE(SeriesEqual(RunStrokes(plugin, c.high, c.low, ThirdSeries(c), prefill), c.out));
+            EXPECT_TRUE(
+                SeriesEqual(RunStrokes(plugin, c.high, c.low, ThirdSeries(c), prefill), c.out));
         }
         for (const SegmentCase& c : SegmentCases()) {
             SCOPED_TRACE(c.name);
@@ -107,7 +108,7 @@ TEST_P(CaseTable, NoBarsTouchesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, CaseTable, ::testing::Values(&LinkedPlugin, &LoadedSharedPlugin),
-                         [](const auto& info) { return info.param().name; });
+                         [](const auto& tested) { return tested.param().name; });
 
 // The loaded library and the linked core agree to the bit on real prices.
 TEST(LoadedLibrary, MatchesLinkedCoreOnSamplePrices) {

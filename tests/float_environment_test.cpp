@@ -11,7 +11,6 @@
 #include <xmmintrin.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,12 +53,6 @@ std::vector<float> CallUnder(const HostState& state, CalcFunc function, const st
     *after = _mm_getcsr();
     _mm_setcsr(kIeeeDefault);
     return out;
-}
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
-    return text;
 }
 
 ::testing::AssertionResult SameUnderEveryState(CalcFunc function, const std::vector<float>& a,
@@ -122,7 +115,7 @@ TEST_P(HostFloatState, RandomSeries) {
 
 INSTANTIATE_TEST_SUITE_P(Plugins, HostFloatState,
                          ::testing::Values(&LinkedPlugin, &LoadedSharedPlugin),
-                         [](const auto& info) { return info.param().name; });
+                         [](const auto& tested) { return tested.param().name; });
 
 }  // namespace
 

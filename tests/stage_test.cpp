@@ -135,7 +135,8 @@ TEST(MarkScans, FindSparseMarksAtEveryBlockEdge) {
     for (const std::vector<int32_t>& at : placements) {
         std::vector<float> marks(67);
         for (size_t k = 0; k < marks.size(); ++k) marks[k] = noMarks[k % 5];
-        for (size_t i = 0; i < at.size(); ++i) marks[static_cast<size_t>(at[i])] = 10.0f + i;
+        for (size_t i = 0; i < at.size(); ++i)
+            marks[static_cast<size_t>(at[i])] = 10.0f + static_cast<float>(i);
         SCOPED_TRACE("marks at " + ::testing::PrintToString(at));
 
         std::vector<strokeseg::StrokeRecord> table(marks.size());

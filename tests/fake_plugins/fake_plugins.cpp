@@ -4,18 +4,13 @@
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace {
-
-void STROKESEG_CDECL Nothing(int32_t, float*, const float*, const float*, const float*) {}
-
-}  // namespace
-
 #if defined(FAKE_REGISTER_RETURNS_ZERO)
 FAKE_EXPORT int32_t RegisterTdxFunc(const FuncTableEntry**) { return 0; }
 #elif defined(FAKE_LEAVES_SLOT_NULL)
 FAKE_EXPORT int32_t RegisterTdxFunc(const FuncTableEntry**) { return 1; }
 #elif defined(FAKE_NO_END_ENTRY)
 namespace {
+void STROKESEG_CDECL Nothing(int32_t, float*, const float*, const float*, const float*) {}
 // Longer than any table a walk reads to find the end entry.
 FuncTableEntry endless[STROKESEG_MAX_TABLE_ENTRIES + 8];
 }  // namespace
