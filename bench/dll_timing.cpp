@@ -6,11 +6,15 @@
 //   dll_timing LIBRARY [MAX_BARS]
 //
 // Prints, for 10^3 bars up to MAX_BARS (10^7 unless given) on the random
-// walk and on the tiled samples, the median ns per bar of the baseline pass,
+// walk, the tiled samples and the two series that defeat the stroke lanes'
+// guess (equal runs, zig-zag), the median ns per bar of the baseline pass,
 // CalcStrokes, CalcSegments and their chain, and each one's ratio to the
-// baseline of the same run. The row "fresh table" is what the platform's
-// heap alone costs: calloc of 16 bytes per bar, one write to every cache
-// line, free.
+// baseline of the same run. CalcStrokes.SSE2 and CalcStrokes.AVX2 are the
+// core's own objects, linked into this program, on each instruction path
+// (AVX2 only where the processor has it), with the lanes run again per call
+// of lanes run. The row "fresh table" is what the platform's heap alone
+// costs: calloc of 20 bytes per bar (function 2's table), one write to every
+// cache line, free.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,7 +24,9 @@
 
 #include "baseline_pass.h"
 #include "bench_series.h"
+#include "common/simd.h"
 #include "plugin_loader.h"
+#include "strokes/strokes.h"
 
 namespace {
 
@@ -44,7 +50,7 @@ double MedianSeconds(Work work) {
 }
 
 void FreshTable(int32_t bars) {
-    const size_t bytes = static_cast<size_t>(bars) * 16;
+    const size_t bytes = static_cast<size_t>(bars) * 20;
     auto* table = static_cast<volatile char*>(std::calloc(bytes, 1));
     if (table == nullptr) return;
     for (size_t i = 0; i < bytes; i += 64) table[i] = 1;
@@ -72,23 +78,31 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("%-7s %9s  %-13s %8s %11s\n", "series", "length", "function", "ns/bar",
-                "x baseline");
-    for (const std::string series : {"walk", "sample"}) {
+    const bool avx2 = strokeseg::CpuHasAvx2();
+    std::printf("%-7s %9s  %-17s %8s %11s %13s\n", "series", "length", "function", "ns/bar",
+                "x baseline", "reruns/lanes");
+    for (const std::string series : {"walk", "sample", "equal", "zigzag"}) {
         for (long n = 1000; n <= maxBars; n *= 10) {
             const int32_t bars = static_cast<int32_t>(n);
-            const BarSeries in =
-                series == "walk" ? RandomWalkBars(bars, kWalkSeed) : TiledSampleBars(bars);
+            const BarSeries in = NamedBars(series, bars, kWalkSeed);
             std::vector<float> out(static_cast<size_t>(bars)), marks(out.size());
             const float* h = in.high.data();
             const float* l = in.low.data();
             const float* c = in.close.data();
             volatile CalcFunc baseline = BaselinePass;
             strokes(bars, marks.data(), h, l, c);
+            auto onPath = [&](strokeseg::StrokePath path, strokeseg::StrokeRunReport* report) {
+                strokeseg::CalcStrokesOn(path, bars, out.data(), h, l, c, report);
+            };
+            strokeseg::StrokeRunReport reports[2] = {};
+            onPath(strokeseg::StrokePathSse2, &reports[0]);
+            onPath(strokeseg::StrokePathAvx2, &reports[1]);
 
             const double seconds[] = {
                 MedianSeconds([&] { baseline(bars, out.data(), h, l, c); }),
                 MedianSeconds([&] { strokes(bars, out.data(), h, l, c); }),
+                MedianSeconds([&] { onPath(strokeseg::StrokePathSse2, nullptr); }),
+                avx2 ? MedianSeconds([&] { onPath(strokeseg::StrokePathAvx2, nullptr); }) : 0.0,
                 MedianSeconds([&] { segments(bars, out.data(), marks.data(), h, l); }),
                 MedianSeconds([&] {
                     strokes(bars, marks.data(), h, l, c);
@@ -96,11 +110,19 @@ int main(int argc, char** argv) {
                 }),
                 MedianSeconds([&] { FreshTable(bars); }),
             };
-            const char* names[] = {"baseline", "CalcStrokes", "CalcSegments", "chain",
+            const char* names[] = {"baseline",         "CalcStrokes",  "CalcStrokes.SSE2",
+                                   "CalcStrokes.AVX2", "CalcSegments", "chain",
                                    "fresh table"};
-            for (int i = 0; i < 5; ++i) {
-                std::printf("%-7s %9ld  %-13s %8.3f %11.2f\n", series.c_str(), n, names[i],
-                            seconds[i] * 1e9 / static_cast<double>(n), seconds[i] / seconds[0]);
+            for (int i = 0; i < 7; ++i) {
+                if (i == 3 && !avx2) continue;
+                char lanes[32] = "";
+                if (i == 2 || i == 3) {
+                    const strokeseg::StrokeRunReport& r = reports[i - 2];
+                    std::snprintf(lanes, sizeof lanes, "%d/%d", r.recomputed, r.chunks);
+                }
+                std::printf("%-7s %9ld  %-17s %8.3f %11.2f %13s\n", series.c_str(), n, names[i],
+                            seconds[i] * 1e9 / static_cast<double>(n), seconds[i] / seconds[0],
+                            lanes);
             }
             std::fflush(stdout);
         }

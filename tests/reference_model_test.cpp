@@ -160,6 +160,21 @@ TEST(ReferenceModel, EveryStrokePathMatchesOnLongSeries) {
     }
 }
 
+// Long series, whose segment extremes fill the polyline's small buffer of
+// extremes many times over.
+TEST(ReferenceModel, SegmentsMatchOnLongSeries) {
+    const PluginUnderTest plugin = LinkedPlugin();
+    std::mt19937 rng(20261225);
+    for (size_t n : {5000, 20000, 60000}) {
+        SCOPED_TRACE(std::to_string(n) + " bars");
+        const std::vector<float> loose = MakeRandomMarks(rng, n);
+        ASSERT_TRUE(SeriesEqual(Segments(plugin, loose), ReferenceSegments(loose)));
+        const RandomPriceBars bars = MakeRandomBars(rng, n, false);
+        const std::vector<float> marks = Strokes(plugin, bars);
+        ASSERT_TRUE(SeriesEqual(Segments(plugin, marks), ReferenceSegments(marks)));
+    }
+}
+
 TEST(ReferenceModel, LibraryMatchesOnSamplePrices) {
     const PluginUnderTest plugin = LinkedPlugin();
     for (const std::string& file : SamplePriceFiles()) {

@@ -1,5 +1,6 @@
 #include "common/float_environment.h"
 #include "common/work_table.h"
+#include "segments/segment_polyline.h"
 #include "segments/segments.h"
 
 namespace strokeseg {
@@ -12,12 +13,16 @@ void STROKESEG_CDECL CalcSegments(int32_t dataLen, float* out, const float* inA,
     // No field of the stroke table is read before it is written: not cleared.
     auto* strokes =
         static_cast<StrokeRecord*>(ObtainWorkTable(dataLen, sizeof(StrokeRecord), TableUncleared));
-    ClearSeries(dataLen, out);
-    if (strokes == nullptr) return;
+    if (strokes == nullptr) {
+        // The defined "nothing found": all zeros.
+        ClearSeries(dataLen, out);
+        return;
+    }
 
+    // MarkSegmentEndpoints and FillSegmentLines in one pass that writes out
+    // once.
     const int32_t markCount = BuildStrokeTable(dataLen, inA, strokes);
-    MarkSegmentEndpoints(strokes, markCount, out);
-    FillSegmentLines(dataLen, out);
+    WriteSegmentPolyline(strokes, markCount, dataLen, out);
     ReleaseWorkTable(strokes);
 }
 

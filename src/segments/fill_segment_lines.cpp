@@ -2,6 +2,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "segments/segment_line.h"
 #include "segments/segments.h"
 
 namespace strokeseg {
@@ -38,21 +39,11 @@ int32_t NextEndpoint(const float* out, int32_t from, int32_t dataLen) {
 
 }  // namespace
 
-// Every bar between two endpoints gets ((d / w) * f) + left, each step a
-// 32-bit float operation in exactly this order; the last bit depends on it.
 void FillSegmentLines(int32_t dataLen, float* out) noexcept {
     int32_t prevEndpoint = NextEndpoint(out, 0, dataLen);
     for (int32_t k = NextEndpoint(out, prevEndpoint + 1, dataLen); k < dataLen;
          k = NextEndpoint(out, k + 1, dataLen)) {
-        const float left = out[prevEndpoint];
-        const float d = out[k] - left;
-        const float w = static_cast<float>(k - prevEndpoint);
-        const float slope = d / w;
-        for (int32_t m = prevEndpoint + 1; m < k; ++m) {
-            const float f = static_cast<float>(m - prevEndpoint);
-            const float rise = slope * f;
-            out[m] = rise + left;
-        }
+        FillSpan(out, prevEndpoint, out[prevEndpoint], k, out[k]);
         prevEndpoint = k;
     }
 }
