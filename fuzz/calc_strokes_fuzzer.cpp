@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<float> lanes(s.high.size(), s.prefill);
         strokeseg::CalcStrokesOn(path, dataLen, lanes.data(), s.high.data(), s.low.data(),
                                  s.third.data(), nullptr);
-        if (std::memcmp(lanes.data(), scalar.data(), scalar.size() * sizeof(float)) != 0) {
+        // An empty series has no data to compare (and memcmp takes no null).
+        if (!scalar.empty() &&
+            std::memcmp(lanes.data(), scalar.data(), scalar.size() * sizeof(float)) != 0) {
             std::fprintf(stderr, "CalcStrokes: path %d differs from the scalar machine\n",
                          static_cast<int>(path));
             std::abort();

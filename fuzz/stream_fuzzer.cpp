@@ -34,7 +34,8 @@ Series Plugin(const std::vector<float>& high, const std::vector<float>& low,
 }
 
 bool Same(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 // The series that a list of endpoints and extremes stands for.
