@@ -1,0 +1,133 @@
+// The analysis library from C++: the C API of <strokeseg/analysis.h> with its
+// objects owned and its errors thrown (std::bad_alloc when the library could
+// not get memory, std::invalid_argument for what it refuses).
+//
+//   strokeseg::analysis::Stream live;
+//   live.Append(high, low, close);      // a new forming bar
+//   live.UpdateLast(high, low, close);  // new values for it
+//   for (const strokeseg_change& c : live.Changes()) ...
+//
+//   auto rows = strokeseg::analysis::History(high, low, close);
+#ifndef STROKESEG_ANALYSIS_HPP
+#define STROKESEG_ANALYSIS_HPP
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "analysis.h"
+
+namespace strokeseg::analysis {
+
+inline void Check(int result) {
+    if (result == STROKESEG_OK) return;
+    if (result == STROKESEG_NO_MEMORY) throw std::bad_alloc();
+    throw std::invalid_argument(result == STROKESEG_NO_BAR ? "strokeseg: no bar to update"
+                                                           : "strokeseg: argument refused");
+}
+
+inline int32_t BarsOf(size_t size) {
+    if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        throw std::invalid_argument("strokeseg: more bars than one series holds");
+    }
+    return static_cast<int32_t>(size);
+}
+
+template <typename Item>
+std::vector<Item> Copied(const Item* items, int32_t count) {
+    return count > 0 ? std::vector<Item>(items, items + count) : std::vector<Item>();
+}
+
+struct Lists {
+    std::vector<strokeseg_point> strokes;   // stroke endpoints, oldest first
+    std::vector<strokeseg_point> segments;  // segment extremes, oldest first
+};
+
+// The lists of a whole series; the two output series too when asked for.
+inline Lists Analyze(const std::vector<float>& high, const std::vector<float>& low,
+                     const std::vector<float>& third, std::vector<float>* strokes = nullptr,
+                     std::vector<float>* segments = nullptr) {
+    const int32_t bars = BarsOf(high.size());
+    if (low.size() != high.size() || third.size() != high.size()) {
+        throw std::invalid_argument("strokeseg: series of different lengths");
+    }
+    if (strokes != nullptr) strokes->resize(high.size());
+    if (segments != nullptr) segments->resize(high.size());
+    strokeseg_lists* lists = nullptr;
+    Check(strokeseg_analyze(bars, high.data(), low.data(), third.data(),
+                            strokes != nullptr ? strokes->data() : nullptr,
+                            segments != nullptr ? segments->data() : nullptr, &lists));
+    const std::unique_ptr<strokeseg_lists, void (*)(strokeseg_lists*)> owned(lists,
+                                                                             strokeseg_lists_free);
+    return Lists{Copied(strokeseg_lists_points(lists, STROKESEG_STROKE),
+                        strokeseg_lists_count(lists, STROKESEG_STROKE)),
+                 Copied(strokeseg_lists_points(lists, STROKESEG_SEGMENT),
+                        strokeseg_lists_count(lists, STROKESEG_SEGMENT))};
+}
+
+// The as-of history of a whole series.
+inline std::vector<strokeseg_row> History(const std::vector<float>& high,
+                                          const std::vector<float>& low,
+                                          const std::vector<float>& third) {
+    const int32_t bars = BarsOf(high.size());
+    if (low.size() != high.size() || third.size() != high.size()) {
+        throw std::invalid_argument("strokeseg: series of different lengths");
+    }
+    strokeseg_history* history = nullptr;
+    Check(strokeseg_history_build(bars, high.data(), low.data(), third.data(), &history));
+    const std::unique_ptr<strokeseg_history, void (*)(strokeseg_history*)> owned(
+        history, strokeseg_history_free);
+    return Copied(strokeseg_history_rows(history), strokeseg_history_count(history));
+}
+
+// Bars one at a time; see strokeseg_stream in <strokeseg/analysis.h>. A call
+// that throws leaves the stream as it was.
+class Stream {
+  public:
+    Stream() : stream_(strokeseg_stream_new(), strokeseg_stream_free) {
+        if (!stream_) throw std::bad_alloc();
+    }
+
+    void Append(float high, float low, float third) {
+        Check(strokeseg_stream_append(stream_.get(), high, low, third));
+    }
+    void UpdateLast(float high, float low, float third) {
+        Check(strokeseg_stream_update_last(stream_.get(), high, low, third));
+    }
+
+    int32_t Bars() const { return strokeseg_stream_bars(stream_.get()); }
+    std::vector<strokeseg_point> Points(int32_t level) const {
+        return Copied(strokeseg_stream_points(stream_.get(), level),
+                      strokeseg_stream_count(stream_.get(), level));
+    }
+    std::vector<strokeseg_change> Changes() const {
+        return Copied(strokeseg_stream_changes(stream_.get()),
+                      strokeseg_stream_change_count(stream_.get()));
+    }
+    // The bars outside which the last call kept the segment line; -1, -1
+    // when it kept it all.
+    std::pair<int32_t, int32_t> LineRange() const {
+        std::pair<int32_t, int32_t> range{-1, -1};
+        strokeseg_stream_line_range(stream_.get(), &range.first, &range.second);
+        return range;
+    }
+    // The two output series on the bars seen so far.
+    void Series(std::vector<float>* strokes, std::vector<float>* segments) const {
+        const auto bars = static_cast<size_t>(Bars());
+        if (strokes != nullptr) strokes->resize(bars);
+        if (segments != nullptr) segments->resize(bars);
+        Check(strokeseg_stream_series(stream_.get(), strokes != nullptr ? strokes->data() : nullptr,
+                                      segments != nullptr ? segments->data() : nullptr));
+    }
+
+  private:
+    std::unique_ptr<strokeseg_stream, void (*)(strokeseg_stream*)> stream_;
+};
+
+}  // namespace strokeseg::analysis
+
+#endif
