@@ -22,6 +22,14 @@ void* operator new(size_t bytes) {
     if (block == nullptr) throw std::bad_alloc();
     return block;
 }
+// Sanitizer runtimes bring their own nothrow form; this one fails alike.
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, size_t) noexcept { std::free(block); }
 
@@ -93,8 +101,10 @@ TEST(MemoryFailure, BatchAndHistoryReportItAndHandOutNothing) {
         if (analysed == STROKESEG_OK && built == STROKESEG_OK) break;
     }
     allowance = 0;
-    EXPECT_EQ(strokeseg_stream_new(), nullptr);
+    strokeseg_stream* stream = strokeseg_stream_new();
     allowance = -1;
+    EXPECT_EQ(stream, nullptr);
+    strokeseg_stream_free(stream);
 }
 
 }  // namespace
