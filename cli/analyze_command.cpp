@@ -21,12 +21,6 @@ int Fail(const std::string& message, int code = kExitFailed) {
     return code;
 }
 
-std::string LowerExtension(const std::string& path) {
-    std::string extension = readers::Utf8Name(readers::PathOf(path).extension());
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
-
 // The result is JSON with --json or for an output named .json, CSV
 // otherwise; an output named as a chart or a CSV that --json contradicts is
 // a usage error rather than a file of the wrong kind.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -320,6 +321,12 @@ bool WriteStandardOutput(std::string_view content, std::string* error) {
         return false;
     }
     return true;
+}
+
+std::string LowerExtension(const std::string& path) {
+    std::string extension = Utf8Name(PathOf(path).extension());
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -62,6 +62,9 @@ inline bool IsStandardOutput(const std::string& path) { return path.empty() || p
 
 bool WriteStandardOutput(std::string_view content, std::string* error);
 
+// The extension of a file name in lower case, with its dot: ".csv".
+std::string LowerExtension(const std::string& path);
+
 // True when both names lead to one existing file.
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -31,9 +31,8 @@ namespace {
 // in a folder are more often notes than exports.
 bool IsScannedName(const fs::path& path) {
     readers::PriceFormat format;
-    std::string extension = path.extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension != ".txt" && readers::PriceFormatFromName(path.string(), &format);
+    const std::string name = Utf8Name(path);
+    return LowerExtension(name) != ".txt" && readers::PriceFormatFromName(name, &format);
 }
 
 // Walks a folder tree for price files. Links to folders are followed, but
@@ -202,6 +201,15 @@ struct ScanWork {
 }  // namespace
 
 int RunScan(const ScanOptions& options) {
+    if (!IsStandardOutput(options.output)) {
+        const std::string extension = LowerExtension(options.output);
+        if (extension == ".json" || extension == ".html" || extension == ".htm" ||
+            extension == ".svg") {
+            std::fprintf(stderr, "strokeseg: %s: the summary is CSV; name it .csv\n",
+                         options.output.c_str());
+            return kExitUsage;
+        }
+    }
     int failures = 0;
     std::vector<std::string> files = FindPriceFiles(options.folders, &failures);
     std::string error;

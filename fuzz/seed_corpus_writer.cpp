@@ -139,6 +139,27 @@ void WriteCsvDialects(const fs::path& dir) {
               "02-Jun-09,19.9,20.4,19.2,20.1,120,20.1\r\n"
               "\r\n"
               "1-Jun-2009,19,20,18.75,19.9,90,19.9\r\n");
+    // The terminal's text export in GBK: a title, Chinese column names, a
+    // footer.
+    WriteText(dir, "dialect-terminal-export-gbk",
+              "600000 \xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\r\n"
+              "\xC8\xD5\xC6\xDA\t\xBF\xAA\xC5\xCC\t\xD7\xEE\xB8\xDF\t\xD7\xEE\xB5\xCD\t"
+              "\xCA\xD5\xC5\xCC\t\xB3\xC9\xBD\xBB\xC1\xBF\r\n"
+              "2009/06/01\t10\t10.5\t9.5\t10.25\t1200\r\n"
+              "2009/06/02\t10.25\t11\t10\t10.75\t900\r\n"
+              "\xCA\xFD\xBE\xDD\xC0\xB4\xD4\xB4:\xCD\xA8\xB4\xEF\xD0\xC5\r\n");
+    WriteText(dir, "dialect-european-decimal-commas",
+              "Date;Open;High;Low;Close;Volume\n"
+              "01.06.2009;1.031,5;1.032;1.030,25;1.031;\n"
+              "13.06.2009;31;33;30;32,5;100\n");
+    WriteText(dir, "dialect-metatrader-no-header",
+              "2009.06.01,09:35,10,10.5,9.5,10.25,1200\n"
+              "2009.06.01,09:40,10.25,11,10,10.75,900\n");
+    WriteText(dir, "dialect-us-datetime-nulls",
+              "Datetime,Open,High,Low,Close,Volume\n"
+              "6/1/2009 09:30:00-04:00,\"1,031.5\",\"1,032\",1030,1031,5\n"
+              "6/1/2009 09:31:00-04:00,null,null,null,null,null\n"
+              "6/13/2009 09:32:00-04:00,31,33,30,32.5,100\n");
 }
 
 }  // namespace

@@ -495,6 +495,7 @@ TEST(Analyze, RefusesBadCommandLines) {
         {"analyze", input, "--format", "xls"},
         {"scan"},
         {"scan", folder.path(), "--jobs", "0"},
+        {"scan", folder.path(), "-o", folder.File("summary.json")},
         {"frobnicate"},
     };
     for (const auto& line : lines) {
