@@ -53,17 +53,22 @@ class WorkTable : public ::testing::Test {
     void SetUp() override { seam = SeamState{}; }
 };
 
-TEST_F(WorkTable, OneTablePerCallSizedByBarsAndReleased) {
+// Neither function takes a table that grows with the bars: strokes and
+// segments are found with states of fixed size, and short series take
+// nothing from the heap at all.
+TEST_F(WorkTable, ShortCallsTakeNothing) {
     const std::vector<float> high = {10, 12, 14, 13, 12, 11, 10};
     const std::vector<float> low = {8, 10, 12, 11, 10, 9, 8};
     std::vector<float> marks(high.size()), out(high.size());
-    // Strokes are found with a state of fixed size: no table.
     strokeseg::CalcStrokes(7, marks.data(), high.data(), low.data(), high.data());
-    EXPECT_EQ(seam.obtained, 0);
     strokeseg::CalcSegments(7, out.data(), marks.data(), nullptr, nullptr);
-    EXPECT_EQ(seam.obtained, 1);
-    EXPECT_EQ(seam.lastBytes, 7 * sizeof(strokeseg::StrokeRecord));
-    EXPECT_EQ(seam.released, 1);
+    std::vector<float> longMarks(200000);
+    for (size_t j = 0; j < longMarks.size(); ++j) longMarks[j] = static_cast<float>(j % 13);
+    std::vector<float> longOut(longMarks.size());
+    strokeseg::CalcSegments(static_cast<int32_t>(longMarks.size()), longOut.data(),
+                            longMarks.data(), nullptr, nullptr);
+    EXPECT_EQ(seam.obtained, 0);
+    EXPECT_EQ(seam.released, 0);
 }
 
 // The lanes of a long call take one scratch area whose size does not grow
@@ -96,9 +101,9 @@ TEST_F(WorkTable, NoBarsAsksForNoTable) {
     EXPECT_EQ(seam.released, 0);
 }
 
-// Without a table (or the lanes' scratch area) both functions leave the
-// defined "nothing found": every bar 0, whatever out held, and nothing is
-// released that was not obtained.
+// Without the lanes' scratch area CalcStrokes leaves the defined "nothing
+// found": every bar 0, whatever out held, and nothing is released that was
+// not obtained.
 TEST_F(WorkTable, RefusedTableLeavesAllZeros) {
     seam.refuse = true;
     for (int32_t n : {2000, 20000}) {
@@ -106,13 +111,6 @@ TEST_F(WorkTable, RefusedTableLeavesAllZeros) {
         const std::vector<float> high(static_cast<size_t>(n), 5.0f);
         std::vector<float> out(high.size(), 9.0f);
         strokeseg::CalcStrokes(n, out.data(), high.data(), high.data(), high.data());
-        EXPECT_TRUE(SeriesEqual(out, std::vector<float>(out.size(), 0.0f)));
-    }
-    for (const SegmentCase& c : SegmentCases()) {
-        SCOPED_TRACE(c.name);
-        std::vector<float> out(c.marks.size(), 9.0f);
-        strokeseg::CalcSegments(static_cast<int32_t>(out.size()), out.data(), c.marks.data(),
-                                nullptr, nullptr);
         EXPECT_TRUE(SeriesEqual(out, std::vector<float>(out.size(), 0.0f)));
     }
     EXPECT_EQ(seam.released, 0);
@@ -124,24 +122,15 @@ TEST_F(WorkTable, RefusedTableWritesNothingOutsideOut) {
     seam.refuse = true;
     InstallGuardFaultReport();
     for (Flush flush : {Flush::AgainstEnd, Flush::AgainstStart}) {
-        for (size_t n : {1, 2, 1023, 1024, 1025}) {
+        for (size_t n : {1023, 1024, 1025}) {
             SCOPED_TRACE(std::to_string(n) + " bars");
             const std::vector<float> zeros(n, 0.0f);
             const GuardedSeries input(std::vector<float>(n, 5.0f), flush, Access::ReadOnly);
-            const auto dataLen = static_cast<int32_t>(n);
-            // Too few bars for lanes take no scratch area.
-            if (n > 1000) {
-                const GuardedSeries out(n, 9.0f, flush, Access::ReadWrite);
-                strokeseg::CalcStrokes(dataLen, out.data(), input.data(), input.data(),
-                                       input.data());
-                EXPECT_TRUE(SeriesEqual(out.Values(), zeros));
-                EXPECT_TRUE(out.CanaryIntact());
-            }
-            const GuardedSeries segmentsOut(n, 9.0f, flush, Access::ReadWrite);
-            strokeseg::CalcSegments(dataLen, segmentsOut.data(), input.data(), input.data(),
-                                    input.data());
-            EXPECT_TRUE(SeriesEqual(segmentsOut.Values(), zeros));
-            EXPECT_TRUE(segmentsOut.CanaryIntact());
+            const GuardedSeries out(n, 9.0f, flush, Access::ReadWrite);
+            strokeseg::CalcStrokes(static_cast<int32_t>(n), out.data(), input.data(), input.data(),
+                                   input.data());
+            EXPECT_TRUE(SeriesEqual(out.Values(), zeros));
+            EXPECT_TRUE(out.CanaryIntact());
         }
     }
     EXPECT_EQ(seam.released, 0);

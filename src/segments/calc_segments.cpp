@@ -1,5 +1,4 @@
 #include "common/float_environment.h"
-#include "common/work_table.h"
 #include "segments/segment_polyline.h"
 #include "segments/segments.h"
 
@@ -10,20 +9,10 @@ void STROKESEG_CDECL CalcSegments(int32_t dataLen, float* out, const float* inA,
     const FloatEnvironmentScope floatEnvironment;
     if (dataLen < 1) return;
 
-    // No field of the stroke table is read before it is written: not cleared.
-    auto* strokes =
-        static_cast<StrokeRecord*>(ObtainWorkTable(dataLen, sizeof(StrokeRecord), TableUncleared));
-    if (strokes == nullptr) {
-        // The defined "nothing found": all zeros.
-        ClearSeries(dataLen, out);
-        return;
-    }
-
-    // MarkSegmentEndpoints and FillSegmentLines in one pass that writes out
-    // once.
-    const int32_t markCount = BuildStrokeTable(dataLen, inA, strokes);
-    WriteSegmentPolyline(strokes, markCount, dataLen, out);
-    ReleaseWorkTable(strokes);
+    // The stages BuildStrokeTable, MarkSegmentEndpoints and FillSegmentLines
+    // in one pass without a table: a stroke table would be written once and
+    // read once, and its fresh pages cost more than the scan itself.
+    WriteSegmentPolyline(dataLen, inA, out);
 }
 
 }  // namespace strokeseg

@@ -1,8 +1,10 @@
 #include "segments/segment_polyline.h"
 
+#include "common/bits.h"
 #include "common/series.h"
 #include "segments/segment_line.h"
 #include "segments/segment_step.h"
+#include "segments/stroke_scan.h"
 
 namespace strokeseg {
 
@@ -19,6 +21,9 @@ struct Extreme {
 // kind replaces it), so when a new one comes, all the held ones are final:
 // a full buffer is drawn then, before the new one is added.
 constexpr int32_t kHeldExtremes = 16;
+
+// The strokes kept: a power of two above the six that a step reads.
+constexpr int32_t kStrokeRing = 8;
 
 struct Polyline {
     float* out;
@@ -61,22 +66,41 @@ void TakeBack(Polyline* line, int32_t bar) {
 
 }  // namespace
 
-void WriteSegmentPolyline(const StrokeRecord* strokes, int32_t markCount, int32_t dataLen,
-                          float* out) noexcept {
+void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexcept {
     Polyline line;
     line.out = out;
     line.drawnTo = 0;
     line.count = 0;
     SegmentFractal lastfx = StartSegmentFractal();
-    // The steps of MarkSegmentEndpoints, with the extremes kept in order
-    // instead of written to out.
-    for (int32_t s = 3; s <= markCount - 4; ++s) {
-        const SegmentStep step =
-            StepSegmentStroke(&lastfx, strokes[s - 3], strokes[s - 2], strokes[s], strokes[s + 2]);
-        if (!step.accepted) continue;
-        if (step.clearedBar >= 0) TakeBack(&line, step.clearedBar);
-        if (step.confirmedBar >= 0) Append(&line, step.confirmedBar, step.confirmedValue);
-        if (!lastfx.pending) Append(&line, lastfx.bar, lastfx.value);
+    // The strokes as the marks complete them, the last kStrokeRing of them:
+    // the step for stroke s reads strokes s - 3 to s + 2, and runs as soon as
+    // the mark that ends stroke s + 2 is found (MarkSegmentEndpoints runs it
+    // for every stroke with three marks after it, the same strokes).
+    StrokeRecord ring[kStrokeRing];
+    int32_t markCount = 0;
+    int32_t openBar = 0;
+    float openValue = 0.0f;
+    for (int32_t first = 0; first < dataLen; first += kMarkBlock) {
+        const int32_t bars = dataLen - first < kMarkBlock ? dataLen - first : kMarkBlock;
+        for (uint32_t found = MarksOf(marks + first, bars); found != 0; found &= found - 1) {
+            const int32_t k = first + LowestSetBit(found);
+            const float b = marks[k];
+            if (markCount > 0) {
+                ring[(markCount - 1) % kStrokeRing] = StrokeBetween(openBar, openValue, k, b);
+            }
+            openBar = k;
+            openValue = b;
+            const int32_t s = markCount - 3;
+            ++markCount;
+            if (s < 3) continue;
+            const SegmentStep step =
+                StepSegmentStroke(&lastfx, ring[(s - 3) % kStrokeRing], ring[(s - 2) % kStrokeRing],
+                                  ring[s % kStrokeRing], ring[(s + 2) % kStrokeRing]);
+            if (!step.accepted) continue;
+            if (step.clearedBar >= 0) TakeBack(&line, step.clearedBar);
+            if (step.confirmedBar >= 0) Append(&line, step.confirmedBar, step.confirmedValue);
+            if (!lastfx.pending) Append(&line, lastfx.bar, lastfx.value);
+        }
     }
     // An extreme still held back here is dropped.
     if (line.count > 0) DrawUpTo(&line, line.count - 1);

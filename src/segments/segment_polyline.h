@@ -1,18 +1,17 @@
-// MarkSegmentEndpoints and FillSegmentLines in one pass that writes every
-// bar of out once, in order: the extremes are kept in a small buffer rather
-// than written into out and found there again.
+// BuildStrokeTable, MarkSegmentEndpoints and FillSegmentLines in one pass
+// with a state of fixed size: the strokes are kept only as long as the
+// segment rules look at them, and the extremes in a small buffer rather than
+// written into out and found there again, so that out is written once, in
+// order.
 #pragma once
 
 #include <cstdint>
 
-#include "segments/stroke_record.h"
-
 namespace strokeseg {
 
-// out gets the segment polyline of the stroke table: 0 before the first and
+// out gets the segment polyline of the mark series: 0 before the first and
 // after the last extreme, the extremes' values, the lines between them. out
 // need not be cleared first.
-void WriteSegmentPolyline(const StrokeRecord* strokes, int32_t markCount, int32_t dataLen,
-                          float* out) noexcept;
+void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexcept;
 
 }  // namespace strokeseg

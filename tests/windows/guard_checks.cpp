@@ -1,6 +1,6 @@
 // Check groups of the Windows test host with guard pages (VirtualAlloc and
 // VirtualProtect): the DLL's functions with inputs in read-only pages and out
-// flush against inaccessible ones, and its behaviour without a working table.
+// flush against inaccessible ones.
 #include <windows.h>
 
 #include <cstring>
@@ -46,40 +46,6 @@ void ExpectGuarded(CheckLog* log, const std::string& what, const std::vector<flo
     Expect(log, canaryIntact, what + ": written next to out");
 }
 
-// out for count bars between two pages that are reserved but never
-// committed, so that touching either faults; only the bars that the check
-// looks at are touched before the call.
-struct ReservedOut {
-    char* base = nullptr;
-    float* out = nullptr;
-};
-
-bool ReserveOut(size_t count, ReservedOut* r) {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    const size_t page = info.dwPageSize;
-    const size_t bytes = (count * sizeof(float) + page - 1) / page * page;
-    r->base =
-        static_cast<char*>(VirtualAlloc(nullptr, bytes + 2 * page, MEM_RESERVE, PAGE_NOACCESS));
-    if (r->base == nullptr) return false;
-    if (VirtualAlloc(r->base + page, bytes, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
-        VirtualFree(r->base, 0, MEM_RELEASE);
-        return false;
-    }
-    r->out = reinterpret_cast<float*>(r->base + page + bytes - count * sizeof(float));
-    return true;
-}
-
-// The first and the last thousand bars and one in every 65536.
-std::vector<size_t> ProbedBars(size_t count) {
-    std::vector<size_t> bars;
-    for (size_t i = 0; i < count; i += i < 1000 || i + 1000 >= count ? 1 : 65536) bars.push_back(i);
-    if (bars.back() + 1000 < count) {
-        for (size_t i = count - 1000; i < count; ++i) bars.push_back(i);
-    }
-    return bars;
-}
-
 }  // namespace
 
 void CheckGuardPages(const HostSetup& setup, CheckLog* log) {
@@ -119,50 +85,5 @@ void CheckGuardPages(const HostSetup& setup, CheckLog* log) {
         }
     }
     Note(*log, std::to_string(calls) + " calls with guarded arrays");
-    UnloadPlugin(&plugin);
-}
-
-void CheckRefusedTables(const HostSetup& setup, CheckLog* log) {
-    InstallGuardFaultReport();
-    LoadedPlugin plugin;
-    CalcFunctions f;
-    if (!LoadCalcFunctions(setup, &plugin, &f, log)) return;
-    struct Refusal {
-        const char* what;
-        int number;  // the function
-        int32_t dataLen;
-    };
-    // 214748365 records of 20 bytes need more than 2^32 bytes. 2^27 records
-    // fit in size_t, but not in a 32-bit process beside out. (Function 1
-    // takes no table that grows with the bars.)
-    const Refusal refusals[] = {
-        {"a table whose size does not fit in size_t", 2, 214748365},
-        {"a table that the heap refuses", 2, 1 << 27},
-    };
-    // Without a table neither function reads an input: they lie in pages
-    // that may not be touched.
-    const GuardedSeries untouched(16, 1.0f, Flush::AgainstEnd, Access::None);
-    for (const Refusal& refusal : refusals) {
-        const std::string what = "function " + std::to_string(refusal.number) + ", " + refusal.what;
-        const auto count = static_cast<size_t>(refusal.dataLen);
-        ReservedOut r;
-        if (!Expect(log, ReserveOut(count, &r), what + ": cannot reserve out")) continue;
-        const std::vector<size_t> probes = ProbedBars(count);
-        for (size_t bar : probes) r.out[bar] = kNaN;
-        const CalcFunc function = refusal.number == 1 ? f.strokes : f.segments;
-        function(refusal.dataLen, r.out, untouched.data(), untouched.data(), untouched.data());
-        size_t notZero = 0;
-        for (size_t bar : probes) {
-            uint32_t bits = 0;
-            std::memcpy(&bits, &r.out[bar], sizeof bits);
-            notZero += bits != 0;
-        }
-        Expect(log, notZero == 0,
-               what + ": " + std::to_string(notZero) + " of " + std::to_string(probes.size()) +
-                   " bars looked at are not 0");
-        VirtualFree(r.base, 0, MEM_RELEASE);
-    }
-    Note(*log, std::to_string(sizeof refusals / sizeof refusals[0]) +
-                   " calls without a table: out all zeros, no input touched");
     UnloadPlugin(&plugin);
 }

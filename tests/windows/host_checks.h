@@ -37,10 +37,6 @@ void CheckGuardPages(const HostSetup& setup, CheckLog* log);
 // DllMain returns TRUE for every reason code, whatever its arguments.
 void CheckDllMainAcceptsEverything(const HostSetup& setup, CheckLog* log);
 
-// Without a working table (too large for size_t, or refused by the heap)
-// both functions leave out all zeros and touch nothing else.
-void CheckRefusedTables(const HostSetup& setup, CheckLog* log);
-
 // The case table and the random series under hostile MXCSR and x87 states
 // (exceptions unmasked, other rounding and precision, FTZ and DAZ, sticky
 // flags): the default state's bits, no exception, the host's state unchanged.

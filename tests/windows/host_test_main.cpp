@@ -26,7 +26,6 @@ const CheckGroup kGroups[] = {
     {"threads", &CheckConcurrentCalls},
     {"reload", &CheckFreeAndReload},
     {"guards", &CheckGuardPages},
-    {"tables", &CheckRefusedTables},
     {"fenv", &CheckHostFloatStates},
     {"paths", &CheckStrokePaths},
 };
