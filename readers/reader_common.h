@@ -25,9 +25,11 @@ struct PriceWarnings {
     std::vector<std::string> notPositiveLines;
 };
 
-// The quick test for the hot loops; NotePrices does the rest.
+// The quick test for the hot loops; NotePrices does the rest. A high at or
+// below 0 is either below its low or above a low at or below 0, so the low
+// alone needs checking; one branch for both tests.
 inline bool NeedsPriceWarning(float high, float low) {
-    return high < low || !(low > 0.0f) || !(high > 0.0f);
+    return static_cast<int>(high < low) | static_cast<int>(!(low > 0.0f));
 }
 
 void NotePrices(PriceWarnings* warnings, const std::string& place, float high, float low);
