@@ -18,6 +18,7 @@
 #include "bench_series.h"
 #include "plugin/function_table.h"
 #include "ratio_reporter.h"
+#include "strokes/stroke_machine.h"
 #include "strokeseg/analysis.h"
 
 namespace {
@@ -60,7 +61,9 @@ CalcFunc Function(uint16_t number) {
     return nullptr;
 }
 
-enum class Work { Plugin, Analyze, Append, AppendUpdate, History };
+// Machine and MachineFinish: the core's scalar stroke machine alone, fed every
+// bar, and with the last window tested after every bar, as a stream needs.
+enum class Work { Plugin, Analyze, Append, AppendUpdate, History, Machine, MachineFinish };
 
 void RunWork(benchmark::State& state, const std::string& series, Work work) {
     const auto bars = static_cast<int32_t>(state.range(0));
@@ -107,6 +110,18 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
                 strokeseg_stream_free(stream);
                 break;
             }
+            case Work::Machine:
+            case Work::MachineFinish: {
+                strokeseg::StrokeMachine machine =
+                    strokeseg::StartStrokeMachine(0, high[0], low[0]);
+                for (int32_t j = 1; j < bars; ++j) {
+                    items += strokeseg::FeedStrokeBar(&machine, j, high[j], low[j]).finalized.kind;
+                    if (work == Work::MachineFinish) {
+                        items += strokeseg::FinishStrokeMachine(machine).endpoint.markBar;
+                    }
+                }
+                break;
+            }
             case Work::History: {
                 strokeseg_history* history = nullptr;
                 if (strokeseg_history_build(bars, high, low, close, &history) != STROKESEG_OK) {
@@ -130,7 +145,9 @@ void RegisterAll() {
                                                   {"analyze", Work::Analyze},
                                                   {"append", Work::Append},
                                                   {"append+update", Work::AppendUpdate},
-                                                  {"history", Work::History}};
+                                                  {"history", Work::History},
+                                                  {"machine", Work::Machine},
+                                                  {"machine+finish", Work::MachineFinish}};
     for (const std::string series : {"walk", "trend"}) {
         for (int64_t bars = 1000; bars <= 10000000; bars *= 10) {
             for (const auto& [name, work] : works) {
