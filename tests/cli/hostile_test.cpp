@@ -54,6 +54,18 @@ ToolConditions AddressSpace(long long bytes) {
     return conditions;
 }
 
+// Every folder above path may be entered by others, and path and the
+// library beside it read and run.
+bool OthersMayRun(const std::string& path) {
+    const fs::path tool(path);
+    for (fs::path p = tool.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+        if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+    }
+    const auto mode = fs::status(tool).permissions();
+    return (mode & fs::perms::others_exec) != fs::perms::none &&
+           (mode & fs::perms::others_read) != fs::perms::none;
+}
+
 struct Hostile {
     const char* name;
     std::vector<std::string> arguments;  // "OUT" stands for the earlier result's path
@@ -200,12 +212,21 @@ TEST(Hostile, ScanFollowsFolderLinksSafelyAndNamesWhatItCannotList) {
                            ": no such folder\n"
                            "strokeseg: 0 of 0 files analysed, some failed\n");
 
-    if (geteuid() == 0) GTEST_SKIP() << "root lists every folder";
+    // Root lists every folder: as root, the tool runs as nobody (65534),
+    // where nobody may run it.
+    ToolConditions conditions;
+    if (geteuid() == 0) {
+        if (!OthersMayRun(ToolPath())) GTEST_SKIP() << "nobody may not run " << ToolPath();
+        conditions.user = 65534;
+        fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+    }
     const std::string closed = folder.File("tree/closed");
     fs::create_directory(closed);
     folder.Write("tree/closed/c.csv", CsvText(SwingBars(40)));
     ASSERT_EQ(chmod(closed.c_str(), 0), 0);
-    run = RunTool({"scan", folder.File("tree")});
+    run = RunToolUnder({"scan", folder.File("tree")}, conditions);
     chmod(closed.c_str(), 0755);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("strokeseg: " + closed +

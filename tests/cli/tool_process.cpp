@@ -1,6 +1,7 @@
 #include "tool_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -124,6 +125,10 @@ ToolRun RunToolUnder(const std::vector<std::string>& arguments, const ToolCondit
             const rlimit limit{static_cast<rlim_t>(conditions.addressSpace),
                                static_cast<rlim_t>(conditions.addressSpace)};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        }
+        if (conditions.user >= 0) {
+            const auto id = static_cast<uid_t>(conditions.user);
+            if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(126);
         }
         execv(program.c_str(), argv.data());
         _exit(127);

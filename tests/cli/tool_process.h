@@ -25,6 +25,7 @@ ToolRun RunToolOnTerminal(const std::vector<std::string>& arguments);
 // says so.
 struct ToolConditions {
     long long addressSpace = 0;  // bytes; 0 for no limit
+    int user = -1;               // run as this user and group id (needs root); -1: as we are
     std::function<bool()> signalWhen;
     int signal = 0;
 };
