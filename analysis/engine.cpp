@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/select.h"
 #include "common/series.h"
 #include "segments/segments.h"
 
@@ -144,21 +145,38 @@ void Publish(Engine* engine, std::vector<strokeseg_point>* published, int32_t fi
     for (int32_t i = d; i < newCount; ++i) (*published)[static_cast<size_t>(i)] = newAt(i);
 }
 
+// Field by field: the inputs were just written so, and a wide compare would
+// stall on reading them back.
+bool SameInputs(const Engine::TailInputs& a, const Engine::TailInputs& b) {
+    if (a.committed != b.committed || a.markCount != b.markCount ||
+        a.lastBarMark != b.lastBarMark || a.lastBarDecides != b.lastBarDecides) {
+        return false;
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        if (a.marks[i].bar != b.marks[i].bar ||
+            BitsOf(a.marks[i].value) != BitsOf(b.marks[i].value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The result on all bars seen: the sealed state plus the tail.
 void Evaluate(Engine* engine) {
     const int32_t t = engine->bars - 1;
-    StrokeMachine machine;
-    StrokeEndpoint fedFinal = kNoEndpoint;
-    if (!engine->forming) {
-        machine = engine->sealed;
-    } else if (t == 0) {
+    // The machine is fed in place: a copy of a record just written field by
+    // field would stall on reading it back whole.
+    StrokeMachine& machine = engine->fed;
+    engine->fedFinal = kNoEndpoint;
+    if (engine->forming && t == 0) {
         machine = StartStrokeMachine(0, engine->lastHigh, engine->lastLow);
     } else {
         machine = engine->sealed;
-        fedFinal = FeedStrokeBar(&machine, t, engine->lastHigh, engine->lastLow).finalized;
+        if (engine->forming) {
+            engine->fedFinal =
+                FeedStrokeBar(&machine, t, engine->lastHigh, engine->lastLow).finalized;
+        }
     }
-    engine->fed = machine;
-    engine->fedFinal = fedFinal;
     const StrokeStep finish = FinishStrokeMachine(machine);
 
     // Stroke endpoints past the final ones: all provisional.
@@ -166,11 +184,14 @@ void Evaluate(Engine* engine) {
     int32_t strokeTailCount = 0;
     Mark tailMarks[4];
     int32_t tailMarkCount = 0;
-    for (const StrokeEndpoint& e : {fedFinal, finish.finalized, finish.endpoint}) {
-        if (e.kind == FractalNone) continue;
+    auto addToTail = [&](const StrokeEndpoint& e) {
+        if (e.kind == FractalNone) return;
         strokeTail[strokeTailCount++] = PointOf(e, 1);
         if (IsMark(e.value)) tailMarks[tailMarkCount++] = Mark{e.markBar, e.value};
-    }
+    };
+    addToTail(engine->fedFinal);
+    addToTail(finish.finalized);
+    addToTail(finish.endpoint);
     // The last bar carries the third series (bar 0 of a sealed series is
     // stable: it keeps it for good).
     if ((t > 0 || engine->forming) && IsMark(engine->lastThird)) {
@@ -191,8 +212,7 @@ void Evaluate(Engine* engine) {
     // see what they saw last time.
     const auto stable = static_cast<int32_t>(engine->marks.size());
     const std::vector<Mark>& marks = engine->marks;
-    Engine::TailInputs inputs;
-    std::memset(&inputs, 0, sizeof inputs);
+    Engine::TailInputs inputs{};
     inputs.committed = engine->committed;
     inputs.markCount = tailMarkCount;
     const bool lastBarMark = tailMarkCount > 0 && tailMarks[tailMarkCount - 1].bar == t;
@@ -213,7 +233,7 @@ void Evaluate(Engine* engine) {
                 stroke.direction == StrokeDown ? stroke.high >= last : stroke.low <= last;
         }
     }
-    if (engine->tailInputsKnown && std::memcmp(&inputs, &engine->tailInputs, sizeof inputs) == 0) {
+    if (engine->tailInputsKnown && SameInputs(inputs, engine->tailInputs)) {
         engine->firstChangedSegment = static_cast<int32_t>(engine->segments.size());
         engine->lineFirst = engine->lineLast = -1;
         return;
