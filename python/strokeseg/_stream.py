@@ -67,11 +67,13 @@ class Stream:
         if not handle:
             raise MemoryError("strokeseg: the analysis library could not get memory")
         self._handle = ctypes.c_void_p(handle)
+        # Kept here: at interpreter exit the module's globals may be gone first.
+        self._free = native.strokeseg_stream_free
 
     def __del__(self):
         handle = getattr(self, "_handle", None)
         if handle:
-            native.strokeseg_stream_free(handle)
+            self._free(handle)
             self._handle = None
 
     def append(self, high: float, low: float, third: float = 0.0) -> None:
