@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "segments/segment_step.h"
+#include "segments/stroke_scan.h"
 #include "strokeseg/analysis.h"
 
 namespace strokeseg::analysis {
@@ -16,12 +17,9 @@ struct Mark {
     float value;
 };
 
-// The stroke from mark a to mark b, as the stroke table holds it (the end bar
-// is never read by the step).
+// The stroke from mark a to mark b, as function 2 forms it.
 inline StrokeRecord StrokeBetween(const Mark& a, const Mark& b) {
-    const bool up = b.value > a.value;
-    return StrokeRecord{up ? a.value : b.value, up ? b.value : a.value, up ? StrokeUp : StrokeDown,
-                        a.bar, b.bar};
+    return strokeseg::StrokeBetween(a.bar, a.value, b.bar, b.value);
 }
 
 // Runs the step for strokes next.. while the stroke has three marks after it
