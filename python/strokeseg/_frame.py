@@ -35,5 +35,7 @@ def analyze_frame(frame: "pd.DataFrame") -> "pd.DataFrame":
     missing = [key for key in ("high", "low", "close") if key not in by_name]
     if missing:
         raise ValueError(f"the frame lacks the columns {', '.join(missing)}")
-    result = analyze(*(frame[by_name[key]].to_numpy() for key in ("high", "low", "close")))
+    # The columns themselves, so that nullable ones (Float64, Int64) are
+    # converted as `strokes` converts them.
+    result = analyze(*(frame[by_name[key]] for key in ("high", "low", "close")))
     return pd.DataFrame({"strokes": result.strokes, "segments": result.segments}, index=frame.index)

@@ -151,6 +151,17 @@ def test_missing_values_are_nan_with_a_warning(missing):
     assert np.array_equal(out, expected)
 
 
+def test_a_frame_of_nullable_columns_gives_the_result_of_float_columns():
+    high = np.array(GOOD, np.float64)
+    plain = pd.DataFrame({"high": high, "low": high - 2, "close": high - 1})
+    nullable = plain.astype("Float64")
+    expected = strokeseg.analyze_frame(plain)
+    assert strokeseg.analyze_frame(nullable).equals(expected)
+    nullable.loc[4, "high"] = pd.NA
+    with pytest.warns(RuntimeWarning, match="high has 1 NaN"):
+        strokeseg.analyze_frame(nullable)
+
+
 def test_prices_without_nan_draw_no_warning():
     with warnings.catch_warnings():
         warnings.simplefilter("error")
