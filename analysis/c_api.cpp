@@ -71,9 +71,12 @@ int strokeseg_analyze(int32_t bars, const float* high, const float* low, const f
     if (!SeriesGiven(bars, high, low, third)) return STROKESEG_BAD_ARGUMENT;
     if (lists != nullptr) *lists = nullptr;
     return Guarded([&] {
+        // Function 1's output is where the stroke pass leaves its endpoints.
+        std::vector<float> scratch(strokes == nullptr ? static_cast<size_t>(bars) : 0);
         Engine engine;
-        strokeseg::analysis::RunSeries(&engine, bars, high, low, third);
-        strokeseg::analysis::WriteSeries(engine, strokes, segments);
+        strokeseg::analysis::AnalyzeSeries(&engine, bars, high, low, third,
+                                           strokes != nullptr ? strokes : scratch.data());
+        strokeseg::analysis::WriteSeries(engine, nullptr, segments);
         if (lists != nullptr) {
             *lists = new strokeseg_lists{std::move(engine.strokes), std::move(engine.segments)};
         }

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/bits.h"
 #include "common/select.h"
 #include "common/series.h"
 #include "segments/segments.h"
+#include "strokes/strokes.h"
+#include "written_bars.h"
 
 namespace strokeseg::analysis {
 
@@ -276,6 +279,60 @@ void Evaluate(Engine* engine) {
     engine->finalSegments = finalSegments;
 }
 
+// The bars of a whole series sealed by function 1's stroke pass rather than
+// one at a time: the endpoints it made final are what it wrote, in bar order,
+// and their kinds alternate, the last of them opposite to the machine's last
+// endpoint. False, with the engine untouched, where the pass cannot show
+// every endpoint (one of value +0 looks like no endpoint) or could not run.
+bool SealByStrokePass(Engine* engine, int32_t bars, const float* high, const float* low,
+                      const float* third, float* strokes) {
+    if (HoldsPlusZero(bars, high) || HoldsPlusZero(bars, low)) return false;
+    StrokeMachine end;
+    if (!RunStrokePass(bars, strokes, high, low, &end)) return false;
+    std::vector<strokeseg_point>& found = engine->strokes;
+    for (int32_t block = 0; block < bars; block += kWrittenBlock) {
+        const int32_t count = std::min(kWrittenBlock, bars - block);
+        for (uint32_t bits = WrittenOf(strokes + block, count); bits != 0; bits &= bits - 1) {
+            const int32_t bar = block + LowestSetBit(bits);
+            found.push_back(strokeseg_point{bar, FractalNone, strokes[bar], 0});
+        }
+    }
+    int32_t kind = end.choice.last.kind;
+    if (kind == FractalNone && !found.empty()) {
+        // A final endpoint needs a later one; the pass cannot leave this.
+        found.clear();
+        return false;
+    }
+    for (size_t i = found.size(); i-- > 0;) {
+        kind = kind == FractalTop ? FractalBottom : FractalTop;
+        found[i].kind = kind;
+    }
+
+    SealFirstBar(engine, high[0], low[0], third[0]);
+    engine->sealed = end;
+    engine->finalStrokes = static_cast<int32_t>(found.size());
+    engine->committed += engine->finalStrokes;
+    for (const strokeseg_point& p : found) {
+        if (IsMark(p.value)) engine->marks.push_back(Mark{p.bar, p.value});
+    }
+    CommitSegments(engine);
+    return true;
+}
+
+// A whole series, every bar sealed: the result evaluated once.
+void FinishSeries(Engine* engine, int32_t bars, const float* high, const float* low,
+                  const float* third) {
+    engine->bars = bars;
+    engine->forming = false;
+    engine->lastHigh = high[bars - 1];
+    engine->lastLow = low[bars - 1];
+    engine->lastThird = third[bars - 1];
+    engine->writtenLow = static_cast<int32_t>(engine->written.size());
+    engine->keptSegments = engine->writtenLow;
+    engine->segments.reserve(engine->written.size() + kMaxTail);
+    Evaluate(engine);
+}
+
 }  // namespace
 
 void ReserveForCall(Engine* engine) {
@@ -328,15 +385,23 @@ void RunSeries(Engine* engine, int32_t bars, const float* high, const float* low
         AddFinalEndpoint(engine, step.finalized, false);
         CommitSegments(engine);
     }
-    engine->bars = bars;
-    engine->forming = false;
-    engine->lastHigh = high[bars - 1];
-    engine->lastLow = low[bars - 1];
-    engine->lastThird = third[bars - 1];
-    engine->writtenLow = static_cast<int32_t>(engine->written.size());
-    engine->keptSegments = engine->writtenLow;
-    engine->segments.reserve(engine->written.size() + kMaxTail);
-    Evaluate(engine);
+    FinishSeries(engine, bars, high, low, third);
+}
+
+void AnalyzeSeries(Engine* engine, int32_t bars, const float* high, const float* low,
+                   const float* third, float* strokes) {
+    engine->recordChanges = false;
+    if (bars < 1) return;
+    if (!SealByStrokePass(engine, bars, high, low, third, strokes)) {
+        RunSeries(engine, bars, high, low, third);
+        WriteSeries(*engine, strokes, nullptr);
+        return;
+    }
+    FinishSeries(engine, bars, high, low, third);
+    // The end of function 1.
+    WriteFinishedEndpoints(engine->sealed, strokes);
+    strokes[bars - 1] = third[bars - 1];
+    strokes[0] = third[0];
 }
 
 void WriteSeries(const Engine& engine, float* strokes, float* segments) {

@@ -87,6 +87,13 @@ void UpdateLastBar(Engine* engine, float high, float low, float third);
 void RunSeries(Engine* engine, int32_t bars, const float* high, const float* low,
                const float* third);
 
+// The same from function 1's stroke pass over the whole series, which is
+// much faster than sealing the bars one at a time (and falls back to that
+// where the pass cannot show every endpoint). strokes (bars floats) receives
+// function 1's output. Throws std::bad_alloc.
+void AnalyzeSeries(Engine* engine, int32_t bars, const float* high, const float* low,
+                   const float* third, float* strokes);
+
 // The segment extremes of a mark series on its own, every mark taken as
 // final. Throws std::bad_alloc.
 std::vector<strokeseg_point> SegmentExtremesOfMarks(int32_t bars, const float* marks);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/block_mask.h"
 #include "common/select.h"
 #include "common/simd.h"
 #include "segments/stroke_record.h"
@@ -14,33 +15,25 @@
 
 namespace strokeseg {
 
-// Marks are sparse and fall where the prices put them, so a branch per bar
-// would be mispredicted at nearly every mark. The bars are tested a block at
-// a time into a bit mask without a branch, and only the marks (set bits) are
-// visited.
-constexpr int32_t kMarkBlock = 32;
+// Marks are sparse and fall where the prices put them: the bars are tested a
+// block at a time, and only the marks are visited.
+constexpr int32_t kMarkBlock = kBarBlock;
 
-// Bit i tells that bars[i] is a mark, for the first count bars (at most a
-// block).
-inline uint32_t MarksOf(const float* bars, int32_t count) {
+struct IsMarkTest {
+    static bool Holds(float value) { return IsMark(value); }
 #if defined(STROKESEG_HAS_SSE2)
-    // A whole block four bars per compare (ordered: NaN is no mark).
-    if (count == kMarkBlock) {
-        const __m128 zero = _mm_setzero_ps();
-        uint32_t found = 0;
-        for (int32_t i = 0; i < kMarkBlock; i += 4) {
-            const __m128 marks = _mm_cmpgt_ps(_mm_loadu_ps(bars + i), zero);
-            found |= static_cast<uint32_t>(_mm_movemask_ps(marks)) << i;
-        }
-        return found;
+    // Ordered: NaN is no mark.
+    static uint32_t Holds4(const float* bars) {
+        return static_cast<uint32_t>(
+            _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(bars), _mm_setzero_ps())));
     }
 #endif
-    // Shifted in from the top, then down to bar i at bit i.
-    uint32_t found = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        found = found >> 1 | static_cast<uint32_t>(IsMark(bars[i])) << 31;
-    }
-    return found >> (kMarkBlock - count);
+};
+
+// Bit i tells that bars[i] is a mark, for the first count bars (1 to a
+// block).
+inline uint32_t MarksOf(const float* bars, int32_t count) {
+    return BlockMask<IsMarkTest>(bars, count);
 }
 
 // The stroke from the mark a at startBar to the mark b at endBar. Equal marks

@@ -117,12 +117,9 @@ int32_t RunRound(int32_t lanes, int32_t next, int32_t chunk, const float* inA, c
     return rerun;
 }
 
-// CalcStrokes on a path that this processor runs.
-void RunStrokes(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,
-                const float* inC, StrokeRunReport* report) {
-    if (report != nullptr) *report = StrokeRunReport{0, 0, 0};
-    if (dataLen < 1) return;
-
+// The pass on a path that this processor runs.
+bool RunPass(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,
+             StrokeMachine* end, StrokeRunReport* report) {
     StrokeMachine truth = StartStrokeMachine(0, inA[0], inB[0]);
     out[0] = 0.0f;
     int32_t next = 1;
@@ -137,11 +134,7 @@ void RunStrokes(StrokePath path, int32_t dataLen, float* out, const float* inA, 
         const int32_t cells = lanes * firstChunk;
         void* area = ObtainWorkTable(cells + cells / 32 + 1, sizeof(int32_t) + sizeof(float),
                                      TableUncleared);
-        if (area == nullptr) {
-            // The defined "nothing found": all zeros.
-            ClearSeries(dataLen, out);
-            return;
-        }
+        if (area == nullptr) return false;
         LaneScratch scratch{static_cast<int32_t*>(area), nullptr, nullptr};
         scratch.lastValues = reinterpret_cast<float*>(scratch.lastBars + cells);
         scratch.finalBits = reinterpret_cast<uint32_t*>(scratch.lastValues + cells);
@@ -178,13 +171,34 @@ void RunStrokes(StrokePath path, int32_t dataLen, float* out, const float* inA, 
         ReleaseWorkTable(area);
     }
     RunStrokeMachine(&truth, next, dataLen, inA, inB, out);
-    WriteFinishedEndpoints(truth, out);
+    *end = truth;
+    return true;
+}
+
+// CalcStrokes on a path that this processor runs.
+void RunStrokes(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,
+                const float* inC, StrokeRunReport* report) {
+    if (report != nullptr) *report = StrokeRunReport{0, 0, 0};
+    if (dataLen < 1) return;
+    StrokeMachine end;
+    if (!RunPass(path, dataLen, out, inA, inB, &end, report)) {
+        // The defined "nothing found": all zeros.
+        ClearSeries(dataLen, out);
+        return;
+    }
+    WriteFinishedEndpoints(end, out);
 
     out[dataLen - 1] = inC[dataLen - 1];
     out[0] = inC[0];
 }
 
 }  // namespace
+
+bool RunStrokePass(int32_t dataLen, float* out, const float* inA, const float* inB,
+                   StrokeMachine* end) noexcept {
+    if (dataLen < 1) return false;
+    return RunPass(BestStrokePath(dataLen), dataLen, out, inA, inB, end, nullptr);
+}
 
 void CalcStrokesOn(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,
                    const float* inC, StrokeRunReport* report) noexcept {
