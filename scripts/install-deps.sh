@@ -12,7 +12,7 @@ packages=(
   g++-mingw-w64-i686 wine
   chromium fonts-dejavu-core libexpat1-dev
   libcli11-dev nlohmann-json3-dev
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-14-dev llvm clang-format
   python3 python3-numpy python3-pandas python3-pytest python3-matplotlib
   python3-venv python3-setuptools python3-wheel
 )

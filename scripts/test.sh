@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Builds strokeseg and runs every test: installs missing Debian packages
-# first, then runs each build's suite.
+# Builds strokeseg and runs every test: installs missing Debian packages,
+# checks the formatting, then runs each build's suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
+
+# Every tracked C and C++ file exactly as clang-format writes it
+# (.clang-format).
+echo "== formatting ($(clang-format --version))"
+if ! git ls-files -z -- '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror; then
+  echo "unformatted files: run clang-format -i on them" >&2
+  exit 1
+fi
 
 # Configures, builds and tests one preset, with every warning an error;
 # further arguments run ctest through a wrapper.

@@ -6,7 +6,10 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// The rows of both tables keep their hand layout: a case and its series
+// side by side.
 std::vector<StrokeCase> MakeStrokeCases() {
+    // clang-format off
     std::vector<StrokeCase> cases = {
         // Inclusion merging.
         {"one bar", {7}, {3}, {}, {100}, {{0, 0, 7, 3}}},
@@ -73,6 +76,7 @@ std::vector<StrokeCase> MakeStrokeCases() {
          {0, 50, 50, -5}, {0, 0, 0, -5}, {}},
         {"a negative fractal is written", {12, 8, 10}, {2, -3, 1}, {}, {100, -3, 102}, {}},
     };
+    // clang-format on
     return cases;
 }
 
@@ -85,6 +89,7 @@ std::vector<SegmentCase> MakeSegmentCases() {
     std::vector<float> topAtNine(16, 0.0f);
     topAtNine[9] = 15;
 
+    // clang-format off
     std::vector<SegmentCase> cases = {
         {"six marks are too few", {0, 10, 0, 5, 0, 12, 0, 7, 0, 15, 0, 9},
          std::vector<float>(12, 0.0f)},
@@ -117,6 +122,7 @@ std::vector<SegmentCase> MakeSegmentCases() {
         {"endpoints on neighbouring bars", {14, 18, 17, 22, 17, 21, 17, 21},
          {0, 0, 0, 22, 17, 0, 0, 0}},
     };
+    // clang-format on
     return cases;
 }
 
