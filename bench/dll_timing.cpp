@@ -28,6 +28,8 @@
 #include "plugin_loader.h"
 #include "strokes/strokes.h"
 
+namespace host = strokeseg::host;
+
 namespace {
 
 constexpr uint64_t kWalkSeed = 20240601;
@@ -65,14 +67,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long maxBars = argc > 2 ? std::atol(argv[2]) : 10000000L;
-    LoadedPlugin plugin;
+    host::LoadedPlugin plugin;
     std::string error;
-    if (!LoadPlugin(argv[1], &plugin, &error)) {
+    if (!host::LoadPlugin(argv[1], &plugin, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const CalcFunc strokes = FindFunction(plugin, STROKESEG_CALC_STROKES);
-    const CalcFunc segments = FindFunction(plugin, STROKESEG_CALC_SEGMENTS);
+    const CalcFunc strokes = host::FindFunction(plugin, STROKESEG_CALC_STROKES);
+    const CalcFunc segments = host::FindFunction(plugin, STROKESEG_CALC_SEGMENTS);
     if (strokes == nullptr || segments == nullptr) {
         std::fprintf(stderr, "%s: functions 1 and 2 not both in the table\n", argv[1]);
         return 1;
@@ -127,6 +129,6 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    UnloadPlugin(&plugin);
+    host::UnloadPlugin(&plugin);
     return 0;
 }

@@ -21,6 +21,8 @@
 #include "common/float_environment.h"
 #include "plugin_loader.h"
 
+namespace host = strokeseg::host;
+
 namespace {
 
 constexpr uint64_t kWalkSeed = 20240601;
@@ -66,14 +68,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: scope_timing LIBRARY\n");
         return 2;
     }
-    LoadedPlugin plugin;
+    host::LoadedPlugin plugin;
     std::string error;
-    if (!LoadPlugin(argv[1], &plugin, &error)) {
+    if (!host::LoadPlugin(argv[1], &plugin, &error)) {
         std::fprintf(stderr, "scope_timing: %s\n", error.c_str());
         return 1;
     }
-    const CalcFunc strokes = FindFunction(plugin, STROKESEG_CALC_STROKES);
-    const CalcFunc segments = FindFunction(plugin, STROKESEG_CALC_SEGMENTS);
+    const CalcFunc strokes = host::FindFunction(plugin, STROKESEG_CALC_STROKES);
+    const CalcFunc segments = host::FindFunction(plugin, STROKESEG_CALC_SEGMENTS);
     if (strokes == nullptr || segments == nullptr) {
         std::fprintf(stderr, "scope_timing: %s has no functions 1 and 2\n", argv[1]);
         return 1;
@@ -114,6 +116,6 @@ int main(int argc, char** argv) {
                         100.0 * (scope - empty) / times.first);
         }
     }
-    UnloadPlugin(&plugin);
+    host::UnloadPlugin(&plugin);
     return 0;
 }

@@ -59,10 +59,10 @@ std::string LibraryNextToExecutable() {
     return std::filesystem::exists(installed, code) ? installed.string() : beside.string();
 }
 
-AnalysisLibrary::~AnalysisLibrary() { UnloadPlugin(&plugin); }
+AnalysisLibrary::~AnalysisLibrary() { host::UnloadPlugin(&plugin); }
 
 bool OpenAnalysisLibrary(const std::string& path, AnalysisLibrary* library, std::string* error) {
-    UnloadPlugin(&library->plugin);
+    host::UnloadPlugin(&library->plugin);
     library->strokes = library->segments = nullptr;
 #if defined(STROKESEG_CLI_LINKED_CORE)
     if (path.empty()) {
@@ -76,7 +76,7 @@ bool OpenAnalysisLibrary(const std::string& path, AnalysisLibrary* library, std:
     }
 #endif
     library->source = path.empty() ? LibraryNextToExecutable() : path;
-    if (!LoadPlugin(library->source, &library->plugin, error)) {
+    if (!host::LoadPlugin(library->source, &library->plugin, error)) {
         if (path.empty()) {
             *error += std::string("; strokeseg looks for ") + kLibraryName +
                       " beside itself and in ../" STROKESEG_INSTALL_LIBDIR
@@ -85,7 +85,7 @@ bool OpenAnalysisLibrary(const std::string& path, AnalysisLibrary* library, std:
         return false;
     }
     if (TakeFunctions(library->plugin.table, library, error)) return true;
-    UnloadPlugin(&library->plugin);
+    host::UnloadPlugin(&library->plugin);
     return false;
 }
 

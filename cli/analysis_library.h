@@ -21,7 +21,7 @@ struct AnalysisLibrary {
 
     CalcFunc strokes = nullptr;   // STROKESEG_CALC_STROKES
     CalcFunc segments = nullptr;  // STROKESEG_CALC_SEGMENTS
-    LoadedPlugin plugin;          // nothing loaded for the linked core
+    host::LoadedPlugin plugin;    // nothing loaded for the linked core
     std::string source;           // the library's path, or "linked core"
 };
 

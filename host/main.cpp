@@ -19,6 +19,7 @@
 
 namespace {
 
+namespace host = strokeseg::host;
 namespace readers = strokeseg::readers;
 
 bool ReadPriceFile(const std::string& path, readers::PriceHistory* history, std::string* error) {
@@ -61,8 +62,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tdxhost: %s\n", error.c_str());
         return 1;
     }
-    LoadedPlugin plugin;
-    if (!LoadPlugin(argv[1], &plugin, &error)) {
+    host::LoadedPlugin plugin;
+    if (!host::LoadPlugin(argv[1], &plugin, &error)) {
         std::fprintf(stderr, "tdxhost: %s\n", error.c_str());
         return 1;
     }
@@ -70,11 +71,11 @@ int main(int argc, char** argv) {
     const auto bars = static_cast<int32_t>(count);
     std::vector<float> strokes(count), segments(count);
     const bool ok =
-        CallFunction(plugin, STROKESEG_CALC_STROKES, bars, strokes.data(), prices.high.data(),
-                     prices.low.data(), prices.close.data(), &error) &&
-        CallFunction(plugin, STROKESEG_CALC_SEGMENTS, bars, segments.data(), strokes.data(),
-                     nullptr, nullptr, &error);
-    UnloadPlugin(&plugin);
+        host::CallFunction(plugin, STROKESEG_CALC_STROKES, bars, strokes.data(), prices.high.data(),
+                           prices.low.data(), prices.close.data(), &error) &&
+        host::CallFunction(plugin, STROKESEG_CALC_SEGMENTS, bars, segments.data(), strokes.data(),
+                           nullptr, nullptr, &error);
+    host::UnloadPlugin(&plugin);
     if (!ok) {
         std::fprintf(stderr, "tdxhost: %s\n", error.c_str());
         return 1;

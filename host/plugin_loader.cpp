@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #endif
 
+namespace strokeseg::host {
+
 namespace {
 
 using RegisterFunc = int32_t(STROKESEG_CDECL*)(const FuncTableEntry**);
@@ -108,3 +110,5 @@ void UnloadPlugin(LoadedPlugin* plugin) {
     if (plugin->module != nullptr) CloseLibrary(plugin->module);
     *plugin = LoadedPlugin{};
 }
+
+}  // namespace strokeseg::host

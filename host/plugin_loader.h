@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace strokeseg::host {
+
 struct LoadedPlugin {
     void* module = nullptr;                 // dlopen handle or HMODULE
     const FuncTableEntry* table = nullptr;  // as RegisterTdxFunc handed it out
@@ -30,3 +32,5 @@ bool CallFunction(const LoadedPlugin& plugin, uint16_t funcNumber, int32_t dataL
                   const float* inA, const float* inB, const float* inC, std::string* error);
 
 void UnloadPlugin(LoadedPlugin* plugin);
+
+}  // namespace strokeseg::host

@@ -10,12 +10,14 @@
 #error "FAKE_PLUGIN_DIR must name the folder of the broken plug-ins"
 #endif
 
+namespace host = strokeseg::host;
+
 namespace {
 
 std::string LoadError(const std::string& path) {
-    LoadedPlugin plugin;
+    host::LoadedPlugin plugin;
     std::string error;
-    EXPECT_FALSE(LoadPlugin(path, &plugin, &error));
+    EXPECT_FALSE(host::LoadPlugin(path, &plugin, &error));
     EXPECT_EQ(plugin.module, nullptr);
     return error;
 }
@@ -43,16 +45,17 @@ TEST(PluginHost, RefusesBrokenLibraries) {
 }
 
 TEST(PluginHost, UnknownFunctionNumberIsAnError) {
-    LoadedPlugin plugin;
+    host::LoadedPlugin plugin;
     std::string error;
-    ASSERT_TRUE(LoadPlugin(STROKESEG_LIBRARY_PATH, &plugin, &error)) << error;
+    ASSERT_TRUE(host::LoadPlugin(STROKESEG_LIBRARY_PATH, &plugin, &error)) << error;
     EXPECT_EQ(plugin.entries, 2);
     float out = 5.0f;
-    EXPECT_FALSE(CallFunction(plugin, 3, 1, &out, &out, &out, &out, &error));
+    EXPECT_FALSE(host::CallFunction(plugin, 3, 1, &out, &out, &out, &out, &error));
     EXPECT_EQ(error, "the plug-in has no function number 3");
     EXPECT_EQ(out, 5.0f);
-    EXPECT_TRUE(CallFunction(plugin, 1, 1, &out, &out, &out, &out, &error));
-    UnloadPlugin(&plugin);
+    EXPECT_TRUE(
+        host::CallFunction(plugin, STROKESEG_CALC_STROKES, 1, &out, &out, &out, &out, &error));
+    host::UnloadPlugin(&plugin);
     EXPECT_EQ(plugin.module, nullptr);
 }
 

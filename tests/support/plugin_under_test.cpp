@@ -8,6 +8,8 @@
 #error "STROKESEG_LIBRARY_PATH must name the built plug-in library"
 #endif
 
+namespace host = strokeseg::host;
+
 PluginUnderTest LinkedPlugin() {
     const FuncTableEntry* table = StrokesegFuncTable();
     return {"linked", StrokesegFindFunc(table, STROKESEG_CALC_STROKES),
@@ -15,10 +17,10 @@ PluginUnderTest LinkedPlugin() {
 }
 
 PluginUnderTest LoadedSharedPlugin() {
-    static LoadedPlugin plugin;
+    static host::LoadedPlugin plugin;
     static std::string error;
-    static const bool loaded = LoadPlugin(STROKESEG_LIBRARY_PATH, &plugin, &error);
+    static const bool loaded = host::LoadPlugin(STROKESEG_LIBRARY_PATH, &plugin, &error);
     if (!loaded) throw std::runtime_error(error);
-    return {"loaded", FindFunction(plugin, STROKESEG_CALC_STROKES),
-            FindFunction(plugin, STROKESEG_CALC_SEGMENTS)};
+    return {"loaded", host::FindFunction(plugin, STROKESEG_CALC_STROKES),
+            host::FindFunction(plugin, STROKESEG_CALC_SEGMENTS)};
 }

@@ -11,6 +11,13 @@
 #include "host_check.h"
 #include "plugin_loader.h"
 
+// The checks name the host emulator's loader unqualified.
+using strokeseg::host::CallFunction;
+using strokeseg::host::FindFunction;
+using strokeseg::host::LoadedPlugin;
+using strokeseg::host::LoadPlugin;
+using strokeseg::host::UnloadPlugin;
+
 using RegisterTdxFuncPointer = int32_t(__cdecl*)(const FuncTableEntry**);
 
 // Loads setup.dllPath with the host emulator; false, with a FAIL line, when
