@@ -16,10 +16,10 @@
 #include <utility>
 
 #include "bench_series.h"
-#include "plugin/function_table.h"
 #include "ratio_reporter.h"
 #include "strokes/stroke_machine.h"
 #include "strokeseg/analysis.h"
+#include "strokeseg/strokeseg.h"
 
 namespace {
 
@@ -52,14 +52,7 @@ const BarSeries& SeriesFor(const std::string& series, int32_t bars) {
     return *slot;
 }
 
-CalcFunc Function(uint16_t number) {
-    const FuncTableEntry* table = nullptr;
-    RegisterTdxFunc(&table);
-    for (const FuncTableEntry* e = table; e->funcNumber != 0; ++e) {
-        if (e->funcNumber == number) return e->funcAddress;
-    }
-    return nullptr;
-}
+CalcFunc Function(uint16_t number) { return StrokesegFindFunc(StrokesegFuncTable(), number); }
 
 // Machine and MachineFinish: the core's scalar stroke machine alone, fed every
 // bar, and with the last window tested after every bar, as a stream needs.

@@ -22,10 +22,10 @@
 #include "baseline_pass.h"
 #include "bench_series.h"
 #include "counting_work_table.h"
-#include "plugin/function_table.h"
 #include "ratio_reporter.h"
 #include "segments/segments.h"
 #include "strokes/strokes.h"
+#include "strokeseg/strokeseg.h"
 
 namespace {
 
