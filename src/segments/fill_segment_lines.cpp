@@ -1,4 +1,6 @@
-#if defined(__SSE2__)
+#include "common/simd.h"
+
+#if defined(STROKESEG_HAS_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -16,7 +18,7 @@ namespace {
 constexpr int32_t kBarsPerBlock = 16;
 
 bool BlockHoldsMark(const float* bars) {
-#if defined(__SSE2__)
+#if defined(STROKESEG_HAS_SSE2)
     const __m128 zero = _mm_setzero_ps();
     const __m128 marks = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_loadu_ps(bars), zero),
                                              _mm_cmpgt_ps(_mm_loadu_ps(bars + 4), zero)),
