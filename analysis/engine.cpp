@@ -68,9 +68,12 @@ void CommitSegments(Engine* engine) {
         [&](int32_t i) { return marks[static_cast<size_t>(i)]; }, &written);
 }
 
-void AddFinalEndpoint(Engine* engine, const StrokeEndpoint& e, bool published) {
-    // A stream published the endpoint as the first of its tail already.
-    if (published) {
+// Where an endpoint that becomes final stands in the list of strokes: a
+// stream published it as the first of its tail already, or it is not there.
+enum class EndpointPlace { NotListed, FirstOfTail };
+
+void AddFinalEndpoint(Engine* engine, const StrokeEndpoint& e, EndpointPlace place) {
+    if (place == EndpointPlace::FirstOfTail) {
         engine->strokes[static_cast<size_t>(engine->finalStrokes)].provisional = 0;
     } else {
         engine->strokes.push_back(PointOf(e, 0));
@@ -355,7 +358,7 @@ void AppendBar(Engine* engine, float high, float low, float third) {
         } else {
             engine->sealed = engine->fed;
             if (engine->fedFinal.kind != FractalNone)
-                AddFinalEndpoint(engine, engine->fedFinal, true);
+                AddFinalEndpoint(engine, engine->fedFinal, EndpointPlace::FirstOfTail);
         }
         CommitSegments(engine);
     }
@@ -382,7 +385,7 @@ void RunSeries(Engine* engine, int32_t bars, const float* high, const float* low
     for (int32_t j = 1; j < bars; ++j) {
         const StrokeStep step = FeedStrokeBar(&engine->sealed, j, high[j], low[j]);
         if (step.finalized.kind == FractalNone) continue;
-        AddFinalEndpoint(engine, step.finalized, false);
+        AddFinalEndpoint(engine, step.finalized, EndpointPlace::NotListed);
         CommitSegments(engine);
     }
     FinishSeries(engine, bars, high, low, third);

@@ -191,8 +191,11 @@ std::string Point(const ChartLayout& layout, int32_t bar, float value) {
     return N(BarX(layout, bar)) + "," + N(PriceY(layout, value));
 }
 
+enum class LineDash { Solid, Dashed };
+
 std::string Polyline(const char* name, const char* colour, const char* width,
-                     const std::string& points, bool dashed) {
+                     const std::string& points, LineDash dash) {
+    const bool dashed = dash == LineDash::Dashed;
     return std::string("<polyline class=\"") + name + (dashed ? " provisional\"" : "\"") +
            Attr("points", points) + " fill=\"none\"" + Attr("stroke", colour) +
            Attr("stroke-width", width) + (dashed ? " stroke-dasharray=\"6 4\"" : "") +
@@ -234,9 +237,9 @@ class LineWriter {
     // A lone solid point where the dashed part begins is drawn by that part.
     void End() {
         if (solidPoints_ > (dashedPoints_ > 0 ? 1 : 0)) {
-            *svg_ += Polyline(name_, colour_, width_, solid_, false);
+            *svg_ += Polyline(name_, colour_, width_, solid_, LineDash::Solid);
         }
-        if (dashedPoints_ > 0) *svg_ += Polyline(name_, colour_, width_, dashed_, true);
+        if (dashedPoints_ > 0) *svg_ += Polyline(name_, colour_, width_, dashed_, LineDash::Dashed);
         solid_.clear();
         dashed_.clear();
         solidPoints_ = dashedPoints_ = 0;

@@ -17,7 +17,7 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 
 ProgressBar::ProgressBar(size_t total, bool enabled) : total_(total), enabled_(enabled) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Draw(true);
+    Draw(Redraw::Now);
 }
 
 ProgressBar::~ProgressBar() { Finish(); }
@@ -33,14 +33,14 @@ bool ProgressBar::StderrIsTerminal() {
 void ProgressBar::Advance() {
     std::lock_guard<std::mutex> lock(mutex_);
     ++done_;
-    Draw(done_ == total_);
+    Draw(done_ == total_ ? Redraw::Now : Redraw::WhenDue);
 }
 
 void ProgressBar::Print(const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex_);
     Clear();
     std::fprintf(stderr, "%s\n", line.c_str());
-    Draw(true);
+    Draw(Redraw::Now);
 }
 
 void ProgressBar::Finish() {
@@ -49,10 +49,10 @@ void ProgressBar::Finish() {
     enabled_ = false;
 }
 
-void ProgressBar::Draw(bool force) {
+void ProgressBar::Draw(Redraw when) {
     if (!enabled_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (!force && shown_ && now - lastDraw_ < kRedrawEvery) return;
+    if (when == Redraw::WhenDue && shown_ && now - lastDraw_ < kRedrawEvery) return;
     lastDraw_ = now;
     const int filled = total_ == 0 ? kWidth : static_cast<int>(done_ * kWidth / total_);
     std::string bar(static_cast<size_t>(filled), '#');

@@ -21,7 +21,10 @@ class ProgressBar {
     static bool StderrIsTerminal();
 
   private:
-    void Draw(bool force);
+    // Now: whatever the time since the last drawing; WhenDue: only once the
+    // redraw interval has passed.
+    enum class Redraw { WhenDue, Now };
+    void Draw(Redraw when);
     void Clear();
 
     std::mutex mutex_;
