@@ -70,15 +70,16 @@ LaneState<V> GuessedStart(const float* high, const float* low, const int32_t* ba
         zero,     V::ZeroI(), V::ZeroI(), V::ZeroI(), V::CmpUnordered(openHigh, openLow)};
 }
 
-// One bar for every lane (barBefore is the bar before it); *lastBar and
-// *lastValue get the last endpoint before the step, and the result is all
-// ones where the step made it final.
+// One bar for every lane of *state (barBefore is the bar before it);
+// *lastBar and *lastValue get the last endpoint before the step, and the
+// result is all ones where the step made it final.
 template <class V>
-inline typename V::F LaneStep(LaneState<V>& s, typename V::F h, typename V::F l,
+inline typename V::F LaneStep(LaneState<V>* state, typename V::F h, typename V::F l,
                               typename V::I barBefore, typename V::I* lastBar,
                               typename V::F* lastValue) {
     using F = typename V::F;
     using I = typename V::I;
+    LaneState<V>& s = *state;
     // Inclusion: the bar spans the open merged bar or lies within it.
     const F reachesHigh = V::CmpGe(h, s.openHigh);
     const F reachesLow = V::CmpGe(s.openLow, l);
@@ -179,14 +180,15 @@ void SaveLanes(const LaneState<V>& s, StrokeMachine* machines) {
     }
 }
 
-// kLanes steps of every lane from the bars at offset t of each lane's run:
-// the bars are read as one vector per lane and turned into one vector per
-// step. With record, step `row + u` of the chunk fills its cells; word
-// gathers the bits of a word of finalBits over blocks.
+// kLanes steps of every lane of *state from the bars at offset t of each
+// lane's run, *barBefore the bar before them: the bars are read as one
+// vector per lane and turned into one vector per step. With record, step
+// `row + u` of the chunk fills its cells; *word gathers the bits of a word
+// of finalBits over blocks.
 template <class V, bool record>
-inline void LaneBlock(LaneState<V>& s, const float* const* highs, const float* const* lows,
-                      int32_t t, typename V::I& barBefore, const StrokeLaneRound& round,
-                      int32_t row, uint32_t& word) {
+inline void LaneBlock(LaneState<V>* state, const float* const* highs, const float* const* lows,
+                      int32_t t, typename V::I* barBefore, const StrokeLaneRound& round,
+                      int32_t row, uint32_t* word) {
     using F = typename V::F;
     using I = typename V::I;
     constexpr int kLanes = V::kLanes;
@@ -198,27 +200,27 @@ inline void LaneBlock(LaneState<V>& s, const float* const* highs, const float* c
     }
     V::Transpose(h);
     V::Transpose(l);
-    F sawNaN = s.sawNaN;
+    F sawNaN = state->sawNaN;
     for (int u = 0; u < kLanes; ++u) sawNaN = V::Or(sawNaN, V::CmpUnordered(h[u], l[u]));
-    s.sawNaN = sawNaN;
+    state->sawNaN = sawNaN;
     int32_t* const lastBars = round.lastBars;
     float* const lastValues = round.lastValues;
     for (int u = 0; u < kLanes; ++u) {
         I lastBar;
         F lastValue;
-        const F madeFinal = LaneStep<V>(s, h[u], l[u], barBefore, &lastBar, &lastValue);
+        const F madeFinal = LaneStep<V>(state, h[u], l[u], *barBefore, &lastBar, &lastValue);
         if (record) {
             const int32_t step = row + u;
             V::StoreI(lastBars + step * kLanes, lastBar);
             V::StoreF(lastValues + step * kLanes, lastValue);
-            word |= static_cast<uint32_t>(V::MoveMask(madeFinal))
-                    << (step % kStepsPerWord * kLanes);
+            *word |= static_cast<uint32_t>(V::MoveMask(madeFinal))
+                     << (step % kStepsPerWord * kLanes);
             if (step % kStepsPerWord == kStepsPerWord - 1) {
-                round.finalBits[step / kStepsPerWord] = word;
-                word = 0;
+                round.finalBits[step / kStepsPerWord] = *word;
+                *word = 0;
             }
         }
-        barBefore = V::AddI(barBefore, V::Set1I(1));
+        *barBefore = V::AddI(*barBefore, V::Set1I(1));
     }
 }
 
@@ -239,11 +241,11 @@ void RunLanes(const StrokeLaneRound& round) {
     typename V::I bar = V::LoadI(guessBars);  // the bar before the first one read
     uint32_t word = 0;
     for (int32_t t = 0; t < kStrokeWarmUp; t += kLanes) {
-        LaneBlock<V, false>(s, highs, lows, t, bar, round, 0, word);
+        LaneBlock<V, false>(&s, highs, lows, t, &bar, round, 0, &word);
     }
     SaveLanes<V>(s, round.warmedUp);
     for (int32_t t = 0; t < round.chunk; t += kLanes) {
-        LaneBlock<V, true>(s, highs, lows, kStrokeWarmUp + t, bar, round, t, word);
+        LaneBlock<V, true>(&s, highs, lows, kStrokeWarmUp + t, &bar, round, t, &word);
     }
     SaveLanes<V>(s, round.ended);
     // A NaN in the chunk: the lane as a whole does not count.
