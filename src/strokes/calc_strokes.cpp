@@ -68,7 +68,12 @@ StrokePath BestStrokePath(int32_t dataLen) noexcept {
 namespace {
 
 // Where the lanes of a round leave their endpoints: per lane and step of a
-// chunk a bar, a value and a bit (StrokeLaneRound).
+// chunk a bar, a value and a bit (StrokeLaneRound). The three arrays are cut
+// one after the other from one area of int32_t cells, and the lanes store
+// whole vectors of bars and of values into them.
+static_assert(sizeof(float) == sizeof(int32_t) && alignof(float) == alignof(int32_t) &&
+                  sizeof(uint32_t) == sizeof(int32_t),
+              "values and bit words take the cells of bars one for one");
 struct LaneScratch {
     int32_t* lastBars;
     float* lastValues;
