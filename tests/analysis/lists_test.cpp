@@ -5,8 +5,8 @@
 #include <random>
 
 #include "prefix_results.h"
-#include "support/random_series.h"
 #include "segments/segments.h"
+#include "support/random_series.h"
 #include "support/series_match.h"
 
 namespace {

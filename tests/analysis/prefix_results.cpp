@@ -3,11 +3,11 @@
 #include <cstring>
 #include <random>
 
-#include "support/fuzz_series.h"
-#include "support/random_series.h"
 #include "segments/segments.h"
+#include "support/fuzz_series.h"
 #include "support/plugin_under_test.h"
 #include "support/price_file.h"
+#include "support/random_series.h"
 
 SeriesPair PluginOnPrefix(const Bars& bars, int32_t t) {
     static const PluginUnderTest plugin = LinkedPlugin();

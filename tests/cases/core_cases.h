@@ -19,8 +19,8 @@ struct StrokeCase {
     std::string name;
     std::vector<float> high;
     std::vector<float> low;
-    std::vector<float> third;  // inC; the cases without one use 100, 101, 102, ...
-    std::vector<float> out;    // expected out of function 1
+    std::vector<float> third;            // inC; the cases without one use 100, 101, 102, ...
+    std::vector<float> out;              // expected out of function 1
     std::vector<ExpectedMerged> merged;  // expected merged bars; empty: not checked
 };
 

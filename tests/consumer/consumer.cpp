@@ -4,13 +4,13 @@
 //
 // PRICES.csv has the header date,open,high,low,close,volume. Prints one line
 // per bar: bar, stroke mark, segment line.
+#include <strokeseg/strokeseg.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <strokeseg/strokeseg.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         std::istringstream cells(line);
         std::string h, l, c;
         if (std::getline(cells, date, ',') && std::getline(cells, open, ',') &&
-            std::getline(cells, h, ',') && std::getline(cells, l, ',') && std::getline(cells, c, ',')) {
+            std::getline(cells, h, ',') && std::getline(cells, l, ',') &&
+            std::getline(cells, c, ',')) {
             high.push_back(std::stof(h));
             low.push_back(std::stof(l));
             close.push_back(std::stof(c));
