@@ -40,10 +40,15 @@ float LoadF32(const char* p) {
     return value;
 }
 
-// "file: record 3 at byte 64", records counted from 1.
-std::string RecordPlace(const std::string& fileName, int64_t record) {
-    return fileName + ": record " + std::to_string(record) + " at byte " +
+// "record 3 at byte 64", records counted from 1.
+std::string RecordText(int64_t record) {
+    return "record " + std::to_string(record) + " at byte " +
            std::to_string((record - 1) * static_cast<int64_t>(kTdxRecordBytes));
+}
+
+// "file: record 3 at byte 64".
+std::string RecordPlace(const std::string& fileName, int64_t record) {
+    return fileName + ": " + RecordText(record);
 }
 
 // Checks the size and sizes the columns; false with the error set.
@@ -83,6 +88,16 @@ struct Columns {
         volume = history->volume.data();
     }
 
+    // Cuts every column to the bars kept.
+    static void Keep(PriceHistory* history, size_t bars) {
+        history->date.resize(bars);
+        if (history->intraday) history->minute.resize(bars);
+        for (auto* column :
+             {&history->open, &history->high, &history->low, &history->close, &history->volume}) {
+            column->resize(bars);
+        }
+    }
+
     void Set(size_t r, int32_t barDate, const float prices[4], float barVolume) {
         date[r] = barDate;
         open[r] = prices[0];
@@ -92,6 +107,42 @@ struct Columns {
         volume[r] = barVolume;
     }
 };
+
+// 32 zero bytes: no bar, but room that some files keep. Such a record has
+// date 0, which no bar has, so only records with an impossible date need
+// the test.
+bool IsBlankRecord(const char* record) {
+    static const char kZeros[kTdxRecordBytes] = {};
+    return std::memcmp(record, kZeros, kTdxRecordBytes) == 0;
+}
+
+// Records of all zeros, left out of the history.
+struct BlankRecords {
+    int64_t count = 0;
+    int64_t first = 0;  // record number, from 1
+
+    void Note(int64_t record) {
+        if (count++ == 0) first = record;
+    }
+};
+
+// The warning for blank records left out; when they were all the file held,
+// the error of no bars says so.
+void ReportBlankRecords(const BlankRecords& blanks, size_t kept, PriceRead* read,
+                        const std::string& fileName) {
+    if (blanks.count == 0) return;
+    const std::string count = std::to_string(blanks.count);
+    if (kept == 0) {
+        read->error += " (" + count + " records of all zeros)";
+        return;
+    }
+    if (!ReadOk(*read)) return;
+    const bool one = blanks.count == 1;
+    read->messages.push_back(fileName + ": warning: " + count + (one ? " record" : " records") +
+                             " of all zeros left out (" + (one ? "" : "the first: ") +
+                             RecordText(blanks.first) + "); the analysis sees the file without " +
+                             (one ? "it" : "them"));
+}
 
 // Dates run on through a month for many records: a date inside the month of
 // the last one checked is valid without taking it apart again.
@@ -136,16 +187,16 @@ void ScaledPrices(const char* record, int32_t priceScale, float prices[4]) {
 // fund's file read at 100 that needs 1000. The median of up to 255 bars
 // spread over the file decides; bars without turnover or volume are left
 // out.
-void CheckPriceScale(std::string_view bytes, int32_t priceScale, const PriceHistory& history,
-                     const std::string& fileName, PriceRead* read) {
-    const size_t records = history.close.size();
+void CheckPriceScale(std::string_view bytes, int32_t priceScale, const std::string& fileName,
+                     PriceRead* read) {
+    const size_t records = bytes.size() / kTdxRecordBytes;
     const size_t step = records / 255 + 1;
     std::vector<double> ratios;
     for (size_t r = 0; r < records; r += step) {
         const char* record = bytes.data() + r * kTdxRecordBytes;
         const double turnover = LoadF32(record + 20);
         const double volume = LoadI32(record + 24);
-        const double close = history.close[r];
+        const double close = static_cast<double>(LoadI32(record + 16)) / priceScale;
         if (turnover > 0 && volume > 0 && close > 0) ratios.push_back(turnover / volume / close);
     }
     if (ratios.size() < 5) return;
@@ -183,10 +234,16 @@ PriceRead ReadDayRecords(std::string_view bytes, const std::string& fileName, in
     const int64_t records = static_cast<int64_t>(bytes.size() / kTdxRecordBytes);
     Columns columns(&read.history, static_cast<size_t>(records));
     DayCheck days;
+    BlankRecords blanks;
+    size_t kept = 0;
     for (int64_t r = 0; r < records; ++r) {
         const char* record = bytes.data() + r * static_cast<int64_t>(kTdxRecordBytes);
         const uint32_t date = LoadU32(record);
         if (!days.Valid(date)) {
+            if (IsBlankRecord(record)) {
+                blanks.Note(r + 1);
+                continue;
+            }
             read.error = RecordPlace(fileName, r + 1) + ": impossible date " + std::to_string(date);
             return Finished(std::move(read));
         }
@@ -196,13 +253,15 @@ PriceRead ReadDayRecords(std::string_view bytes, const std::string& fileName, in
             NotePrices(&warnings, RecordPlace(fileName, r + 1), prices[1], prices[2]);
         }
         NoteBar(&order, BarKey(static_cast<int32_t>(date), 0), r + 1);
-        columns.Set(static_cast<size_t>(r), static_cast<int32_t>(date), prices,
+        columns.Set(kept++, static_cast<int32_t>(date), prices,
                     static_cast<float>(LoadI32(record + 24)));
     }
+    if (blanks.count > 0) Columns::Keep(&read.history, kept);
     FinishRead(&read, order, warnings, fileName,
                [&fileName](int64_t record) { return RecordPlace(fileName, record); });
+    ReportBlankRecords(blanks, kept, &read, fileName);
     if (ReadOk(read) && !RunsNewestFirst(order)) {
-        CheckPriceScale(bytes, priceScale, read.history, fileName, &read);
+        CheckPriceScale(bytes, priceScale, fileName, &read);
     }
     return Finished(std::move(read));
 }
@@ -218,6 +277,8 @@ PriceRead ReadMinuteRecords(std::string_view bytes, const std::string& fileName)
     // Many bars of a day in a row share its date, checked and packed once.
     uint32_t lastPacked = 1u << 16;  // no uint16 date
     int32_t date = 0;
+    BlankRecords blanks;
+    size_t kept = 0;
     for (int64_t r = 0; r < records; ++r) {
         const char* record = bytes.data() + r * static_cast<int64_t>(kTdxRecordBytes);
         const uint16_t packedDate = LoadU16(record);
@@ -226,6 +287,10 @@ PriceRead ReadMinuteRecords(std::string_view bytes, const std::string& fileName)
         const int month = packedDate % 2048 / 100;
         const int day = packedDate % 2048 % 100;
         if (packedDate != lastPacked && !IsCalendarDate(year, month, day)) {
+            if (IsBlankRecord(record)) {
+                blanks.Note(r + 1);
+                continue;
+            }
             read.error = RecordPlace(fileName, r + 1) + ": impossible date " +
                          std::to_string(packedDate) + " (year " + std::to_string(year) +
                          ", month " + std::to_string(month) + ", day " + std::to_string(day) + ")";
@@ -254,11 +319,13 @@ PriceRead ReadMinuteRecords(std::string_view bytes, const std::string& fileName)
         }
         const auto minute = static_cast<int16_t>(minutes);
         NoteBar(&order, BarKey(date, minute), r + 1);
-        columns.Set(static_cast<size_t>(r), date, prices, static_cast<float>(LoadI32(record + 24)));
-        columns.minute[r] = minute;
+        columns.minute[kept] = minute;
+        columns.Set(kept++, date, prices, static_cast<float>(LoadI32(record + 24)));
     }
+    if (blanks.count > 0) Columns::Keep(&read.history, kept);
     FinishRead(&read, order, warnings, fileName,
                [&fileName](int64_t record) { return RecordPlace(fileName, record); });
+    ReportBlankRecords(blanks, kept, &read, fileName);
     return Finished(std::move(read));
 }
 

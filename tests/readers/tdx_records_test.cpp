@@ -151,6 +151,38 @@ TEST(TdxRecords, NamesTheRecordAndItsByteOffsetOfEachError) {
     }
 }
 
+// A record of 32 zero bytes holds no bar (the terminal leaves them in some
+// files): it is left out with a warning that names it, and the other
+// records read as they would without it.
+TEST(TdxRecords, LeavesOutRecordsOfAllZerosWithAWarning) {
+    const std::string blank(kTdxRecordBytes, '\0');
+    for (const bool daily : {true, false}) {
+        SCOPED_TRACE(daily ? "daily" : "minutes");
+        const std::vector<FixtureBar> bars = SwingBars(40, !daily);
+        const std::string bytes = daily ? DayBytes(bars) : MinuteBytes(bars);
+        const auto read = [daily](const std::string& b) {
+            return daily ? ReadDayRecords(b, "f") : ReadMinuteRecords(b, "f");
+        };
+        const std::string one = bytes.substr(0, 10 * 32) + blank + bytes.substr(10 * 32);
+        PriceRead got = read(one);
+        ASSERT_TRUE(ReadOk(got)) << got.error;
+        ExpectSameBars(got.history, bars, !daily);
+        EXPECT_EQ(got.messages, std::vector<std::string>{
+                                    "f: warning: 1 record of all zeros left out (record 11 at "
+                                    "byte 320); the analysis sees the file without it"});
+
+        got = read(blank + one + blank + blank);
+        ASSERT_TRUE(ReadOk(got)) << got.error;
+        ExpectSameBars(got.history, bars, !daily);
+        EXPECT_EQ(got.messages,
+                  std::vector<std::string>{
+                      "f: warning: 4 records of all zeros left out (the first: "
+                      "record 1 at byte 0); the analysis sees the file without them"});
+
+        EXPECT_EQ(read(blank + blank).error, "f: no price bars (2 records of all zeros)");
+    }
+}
+
 TEST(TdxRecords, WarnsOfHighBelowLowWithTheRecord) {
     std::vector<FixtureBar> bars = SwingBars(4);
     bars[2].high = 1000;
