@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "price_fixtures.h"
 #include "support/price_file.h"
 #include "support/series_match.h"
+#include "text_layouts.h"
 #include "tool_output.h"
 #include "tool_process.h"
 
@@ -263,49 +263,28 @@ TEST(Analyze, FileWithoutCloseFallsBackToZeroUnlessCloseIsAsked) {
               "strokeseg: " + input + ": --third close, but the file has no close column\n");
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The terminal's own text export (GBK, a title, Chinese column names, tabs,
-// slashed dates, a footer) and a European CSV (semicolons, decimal commas,
-// day-first dates) give the result of the plain CSV of the same bars.
-TEST(Analyze, TextExportsGiveTheResultOfThePlainCsv) {
-    const std::vector<FixtureBar> bars = SwingBars(300);
-    std::string gbk =
-        "600000 \xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0 \xC8\xD5\xCF\xDF\r\n"
-        "\xC8\xD5\xC6\xDA\t\xBF\xAA\xC5\xCC\t\xD7\xEE\xB8\xDF\t\xD7\xEE\xB5\xCD\t"
-        "\xCA\xD5\xC5\xCC\t\xB3\xC9\xBD\xBB\xC1\xBF\r\n";
-    std::string european = "Date;Open;High;Low;Close;Volume\n";
-    for (const std::string& row : Lines(CsvText(bars))) {
-        if (row.rfind("date", 0) == 0) continue;
-        std::string cells = row;
-        std::replace(cells.begin(), cells.end(), ',', '\t');
-        const std::string date = row.substr(0, 10);
-        gbk += date.substr(0, 4) + "/" + date.substr(5, 2) + "/" + date.substr(8, 2) +
-               cells.substr(10) + "\r\n";
-        std::string rest = row.substr(10);
-        std::replace(rest.begin(), rest.end(), ',', ';');
-        std::replace(rest.begin(), rest.end(), '.', ',');
-        european +=
-            date.substr(8, 2) + "." + date.substr(5, 2) + "." + date.substr(0, 4) + rest + "\n";
-    }
-    gbk += "\xCA\xFD\xBE\xDD\xC0\xB4\xD4\xB4:\xCD\xA8\xB4\xEF\xD0\xC5\r\n";
-
-    ScratchFolder folder;
-    const ToolRun plain =
-        RunTool({"analyze", folder.Write("plain.csv", CsvText(bars)), "-o", folder.File("p.out")});
-    ASSERT_EQ(plain.exitCode, 0) << plain.err;
-    const std::string expected = ReadFile(folder.File("p.out"));
-    for (const auto& [name, text] : {std::pair{"600000.txt", gbk}, {"eu.csv", european}}) {
-        SCOPED_TRACE(name);
-        const ToolRun run =
-            RunTool({"analyze", folder.Write(name, text), "-o", folder.File("t.out")});
+// Every text layout (the terminal's export in GBK and UTF-8, MetaTrader's
+// exports with and without a header, European and US CSV, Yahoo's) gives
+// the strokes and segments of the plain CSV of the same bars: the whole
+// result is the same.
+TEST(Analyze, TextLayoutsGiveTheResultOfThePlainCsv) {
+    for (const TextLayout& layout : TextLayouts()) {
+        SCOPED_TRACE(layout.name);
+        ScratchFolder folder;
+        const std::vector<FixtureBar> bars = Scaled(SwingBars(300, layout.intraday), layout.scale);
+        const std::string plain = folder.Write("plain.csv", CsvText(bars, layout.intraday));
+        ToolRun run = RunTool({"analyze", plain, "-o", folder.File("plain.out")});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(ReadFile(folder.File("t.out")), expected);
+        const std::string expected = ReadFile(folder.File("plain.out"));
+        const std::vector<float> segments = ColumnFloats(SplitCsv(expected), "segment");
+        ASSERT_GT(std::count_if(segments.begin(), segments.end(), [](float v) { return v > 0; }),
+                  50)
+            << "the fixture should give segments";
+
+        const std::string input = folder.Write(layout.fileName, LayoutText(layout, bars));
+        run = RunTool({"analyze", input, "-o", folder.File("layout.out")});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(ReadFile(folder.File("layout.out")) == expected) << "the result differs";
     }
 }
 

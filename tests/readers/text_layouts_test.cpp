@@ -1,10 +1,9 @@
 // The text layouts that price files come in, each written from the same
 // known bars: every one must give the bars of the plain CSV, bit for bit.
+#include "text_layouts.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,173 +15,6 @@
 using namespace strokeseg::readers;
 
 namespace {
-
-// hundredths as decimal text with the given decimal mark, and with the other
-// mark between thousands when grouped.
-std::string Price(int32_t hundredths, char decimalMark = '.', bool grouped = false) {
-    const int32_t whole = std::abs(hundredths) / 100;
-    std::string digits = std::to_string(whole);
-    if (grouped) {
-        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-            digits.insert(static_cast<size_t>(at), 1, decimalMark == '.' ? ',' : '.');
-        }
-    }
-    char cents[8];
-    std::snprintf(cents, sizeof cents, "%c%02d", decimalMark, std::abs(hundredths) % 100);
-    return (hundredths < 0 ? "-" : "") + digits + cents;
-}
-
-std::string Date(int32_t d, const char* form) {
-    char text[16];
-    const int y = d / 10000, m = d / 100 % 100, day = d % 100;
-    const std::string f = form;
-    if (f == "Y/M/D") std::snprintf(text, sizeof text, "%04d/%02d/%02d", y, m, day);
-    if (f == "Y.M.D") std::snprintf(text, sizeof text, "%04d.%02d.%02d", y, m, day);
-    if (f == "D.M.Y") std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, m, y);
-    if (f == "M/D/Y") std::snprintf(text, sizeof text, "%d/%d/%04d", m, day, y);
-    return text;
-}
-
-std::string Time(int16_t minute, const char* suffix = "") { return FormatTime(minute) + suffix; }
-
-struct Layout {
-    const char* name;
-    bool intraday;
-    // Prices in hundredths are multiplied by this before writing, so that
-    // thousands separators show.
-    int32_t scale;
-    std::string before;  // title and header lines
-    std::function<std::string(const FixtureBar&)> row;
-    std::string after;  // footer lines
-    std::vector<std::string> notes;
-};
-
-std::vector<FixtureBar> Scaled(std::vector<FixtureBar> bars, int32_t scale) {
-    for (FixtureBar& b : bars) {
-        for (int32_t* price : {&b.open, &b.high, &b.low, &b.close}) *price *= scale;
-    }
-    return bars;
-}
-
-std::string Join(const std::vector<std::string>& cells, const char* separator) {
-    std::string line;
-    for (size_t i = 0; i < cells.size(); ++i) line += (i ? separator : "") + cells[i];
-    return line + "\r\n";
-}
-
-std::vector<Layout> Layouts() {
-    const auto prices = [](const FixtureBar& b, char mark = '.', bool grouped = false) {
-        return std::vector<std::string>{Price(b.open, mark, grouped), Price(b.high, mark, grouped),
-                                        Price(b.low, mark, grouped), Price(b.close, mark, grouped)};
-    };
-    const auto with = [](std::vector<std::string> front, const std::vector<std::string>& more) {
-        front.insert(front.end(), more.begin(), more.end());
-        return front;
-    };
-    return {
-        {"terminal export, GBK, tabs",
-         false,
-         1,
-         // 600000 浦发银行 日线 前复权 / 日期 开盘 最高 最低 收盘 成交量 成交额
-         "600000 \xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0 \xC8\xD5\xCF\xDF \xC7\xB0\xB8\xB4\xC8\xA8\r\n"
-         "      \xC8\xD5\xC6\xDA\t    \xBF\xAA\xC5\xCC\t    \xD7\xEE\xB8\xDF\t    "
-         "\xD7\xEE\xB5\xCD\t"
-         "    \xCA\xD5\xC5\xCC\t    \xB3\xC9\xBD\xBB\xC1\xBF\t    \xB3\xC9\xBD\xBB\xB6\xEE\r\n",
-         [&](const FixtureBar& b) {
-             return Join(with(with({Date(b.date, "Y/M/D")}, prices(b)),
-                              {std::to_string(b.volume), "150000000.00"}),
-                         "\t");
-         },
-         // 数据来源:通达信
-         "\xCA\xFD\xBE\xDD\xC0\xB4\xD4\xB4:\xCD\xA8\xB4\xEF\xD0\xC5\r\n",
-         {}},
-        {"terminal export, UTF-8, commas, minutes",
-         true,
-         1,
-         "600000 浦发银行 5分钟线 不复权\r\n日期,时间,开盘,最高,最低,收盘,成交量,成交额\r\n",
-         [&](const FixtureBar& b) {
-             char hhmm[8];
-             std::snprintf(hhmm, sizeof hhmm, "%02d%02d", b.minute / 60, b.minute % 60);
-             return Join(with(with({Date(b.date, "Y/M/D"), hhmm}, prices(b)),
-                              {std::to_string(b.volume), "150000000.00"}),
-                         ",");
-         },
-         "数据来源:通达信\r\n",
-         {}},
-        {"MetaTrader 5 export",
-         true,
-         1,
-         "<DATE>\t<TIME>\t<OPEN>\t<HIGH>\t<LOW>\t<CLOSE>\t<TICKVOL>\t<VOL>\t<SPREAD>\n",
-         [&](const FixtureBar& b) {
-             return Join(with(with({Date(b.date, "Y.M.D"), Time(b.minute, ":00")}, prices(b)),
-                              {"17", std::to_string(b.volume), "2"}),
-                         "\t");
-         },
-         "",
-         {}},
-        {"MetaTrader 4 history, no header",
-         true,
-         1,
-         "",
-         [&](const FixtureBar& b) {
-             return Join(with(with({Date(b.date, "Y.M.D"), Time(b.minute)}, prices(b)),
-                              {std::to_string(b.volume)}),
-                         ",");
-         },
-         "",
-         {"f.csv: note: no header row; the columns are read as date, time, open, high, low, "
-          "close, volume"}},
-        {"European, semicolons and decimal commas",
-         false,
-         1,
-         "Date;Open;High;Low;Close;Volume\n",
-         [&](const FixtureBar& b) {
-             return Join(
-                 with(with({Date(b.date, "D.M.Y")}, prices(b, ',')), {std::to_string(b.volume)}),
-                 ";");
-         },
-         "",
-         {"f.csv: note: prices are read with decimal commas",
-          "f.csv: note: dates are read as DD.MM.YYYY (line 14 has 13 first)"}},
-        {"quoted thousands, US dates",
-         false,
-         100,
-         "Date,Open,High,Low,Close,Volume\n",
-         [&](const FixtureBar& b) {
-             std::vector<std::string> cells = {Date(b.date, "M/D/Y")};
-             for (const std::string& p : prices(b, '.', true)) cells.push_back('"' + p + '"');
-             cells.push_back(std::to_string(b.volume));
-             return Join(cells, ",");
-         },
-         "",
-         {"f.csv: note: dates are read as MM/DD/YYYY (line 14 has 13 second)"}},
-        {"Yahoo, with a row of nulls",
-         false,
-         1,
-         "Date,Open,High,Low,Close,Adj Close,Volume\n",
-         [&](const FixtureBar& b) {
-             std::string row =
-                 b.date == 20210305 ? "2021-03-04,null,null,null,null,null,null\n" : "";
-             return row + Join(with(with({FormatDate(b.date)}, prices(b)),
-                                    {Price(b.close - 7), std::to_string(b.volume)}),
-                               ",");
-         },
-         "",
-         {"f.csv: note: 1 rows of null prices left out (the first at line 6)"}},
-        {"one Datetime column with a UTC offset",
-         true,
-         1,
-         "Datetime,Open,High,Low,Close,Volume\n",
-         [&](const FixtureBar& b) {
-             return Join(
-                 with(with({FormatDate(b.date) + " " + Time(b.minute, ":00-05:00")}, prices(b)),
-                      {std::to_string(b.volume)}),
-                 ",");
-         },
-         "",
-         {}},
-    };
-}
 
 void ExpectSameHistory(const PriceHistory& got, const PriceHistory& want) {
     EXPECT_EQ(got.intraday, want.intraday);
@@ -196,16 +28,13 @@ void ExpectSameHistory(const PriceHistory& got, const PriceHistory& want) {
 }
 
 TEST(TextLayouts, GiveTheBarsOfThePlainCsv) {
-    for (const Layout& layout : Layouts()) {
+    for (const TextLayout& layout : TextLayouts()) {
         SCOPED_TRACE(layout.name);
         const std::vector<FixtureBar> bars = Scaled(SwingBars(60, layout.intraday), layout.scale);
         const PriceRead plain = ReadCsvPrices(CsvText(bars, layout.intraday), "plain.csv");
         ASSERT_TRUE(ReadOk(plain)) << plain.error;
 
-        std::string text = layout.before;
-        for (const FixtureBar& b : bars) text += layout.row(b);
-        text += layout.after;
-        const PriceRead read = ReadCsvPrices(text, "f.csv");
+        const PriceRead read = ReadCsvPrices(LayoutText(layout, bars), "f.csv");
         ASSERT_TRUE(ReadOk(read)) << read.error;
         ExpectSameHistory(read.history, plain.history);
         EXPECT_EQ(read.messages, layout.notes);
