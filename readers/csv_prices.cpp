@@ -57,6 +57,9 @@ const HeaderWord kHeaderWords[] = {
 // the header is a title, and one after the rows is a footer.
 constexpr int kLeastCells = 4;
 
+// What to do about a cell that holds no price.
+constexpr const char* kFixNumber = "write it as a number such as 12.34 or remove the row";
+
 struct LineCursor {
     std::string_view rest;
     int64_t number = 0;
@@ -117,7 +120,7 @@ class CellReader {
         while (true) {
             i = line_.find('"', i);
             if (i == std::string_view::npos) {
-                *problem = "a quote is not closed";
+                *problem = "a quote is not closed; close it or remove it";
                 return false;
             }
             if (i + 1 < line_.size() && line_[i + 1] == '"') {
@@ -130,7 +133,7 @@ class CellReader {
         position_ = i + 1;
         SkipPadding();
         if (position_ < line_.size() && line_[position_] != separator_) {
-            *problem = "text follows a closing quote";
+            *problem = "text follows a closing quote; put the whole cell in quotes";
             return false;
         }
         Advance(position_);
@@ -396,14 +399,15 @@ struct CsvReader {
                 return Fail(line, std::string(name) + " is out of the float range: '" +
                                       Printable(text) + "'");
             case NumberStatus::NotFinite:
-                return Fail(
-                    line, std::string(name) + " is not a finite number: '" + Printable(text) + "'");
+                return Fail(line, std::string(name) + " is not a finite number: '" +
+                                      Printable(text) + "'; " + kFixNumber);
             case NumberStatus::NotANumber: break;
         }
         if (text.empty()) {
             return Fail(line, std::string(name) + " is empty; fill it in or remove the row");
         }
-        return Fail(line, std::string(name) + " is not a number: '" + Printable(text) + "'");
+        return Fail(
+            line, std::string(name) + " is not a number: '" + Printable(text) + "'; " + kFixNumber);
     }
 
     // False with the error set; *incomplete when the row has too few cells
@@ -427,7 +431,8 @@ struct CsvReader {
                 *incomplete = count < kLeastCells;
                 return Fail(line, std::string("no ") + kColumnNames[c] + " cell (the row has " +
                                       std::to_string(count) + " cells, the header " +
-                                      std::to_string(lastPosition + 1) + " or more)");
+                                      std::to_string(lastPosition + 1) +
+                                      " or more); complete the row or remove it");
             }
         }
         // Yahoo writes a day without trading as a row of nulls.
@@ -499,7 +504,8 @@ struct CsvReader {
                          ? fileName + ": empty file, no header row"
                          : Place(firstShort) +
                                ": no header row: no line names the columns date, open, high and "
-                               "low (separated by commas, semicolons or tabs)";
+                               "low (separated by commas, semicolons or tabs); add one such as "
+                               "date,open,high,low,close,volume";
         return false;
     }
 

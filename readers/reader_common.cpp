@@ -97,9 +97,10 @@ void FinishRead(PriceRead* read, const BarOrder& order, const PriceWarnings& war
         const std::string at = FormatBarKey(broken.key, intraday);
         read->error = placeText(broken.place) + ": " +
                       (broken.key == broken.before
-                           ? at + " repeats the bar before it"
+                           ? at + " repeats the bar before it; remove one of the two"
                            : at + " follows " + before + " in a file that runs " +
-                                 (RunsNewestFirst(order) ? "newest" : "oldest") + " first");
+                                 (RunsNewestFirst(order) ? "newest" : "oldest") +
+                                 " first; sort the bars by date" + (intraday ? " and time" : ""));
         return;
     }
     AddPriceWarnings(read, warnings, order.count, fileName);

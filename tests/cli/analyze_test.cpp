@@ -311,11 +311,13 @@ TEST(Analyze, BadInputNamesThePlaceAndLeavesTheOutputAlone) {
          ":1: the header has no high column (it names: date, open, low, close); name the "
          "columns date, open, high and low (close, volume and time are read when present)"},
         {"not a number", "nan.csv", header + "2021-03-01,1,2,1,1\n2021-03-02,1,2,x1,1\n", false,
-         ":3: low is not a number: 'x1'"},
+         ":3: low is not a number: 'x1'; write it as a number such as 12.34 or remove the row"},
         {"date out of order in the middle", "order.csv",
          header +
              "2021-03-01,1,2,1,1\n2021-03-05,1,2,1,1\n2021-03-02,1,2,1,1\n2021-03-08,1,2,1,1\n",
-         false, ":4: 2021-03-02 follows 2021-03-05 in a file that runs oldest first"},
+         false,
+         ":4: 2021-03-02 follows 2021-03-05 in a file that runs oldest first; sort the bars by "
+         "date"},
         {"size not a multiple of 32", "cut.day", day.substr(0, 100), false,
          ": size 100 bytes is not a whole number of 32-byte records (4 bytes over at byte 96)"},
         {"impossible date in a daily record", "date.day", badDayDate, false,

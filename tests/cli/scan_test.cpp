@@ -79,7 +79,9 @@ TEST_F(Scan, ReportsAndSkipsBadFilesAndFailsAtTheEnd) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("strokeseg: " + folder.File("missing") + ": no such folder\n"),
               std::string::npos);
-    EXPECT_NE(run.err.find("strokeseg: " + bad + ":2: high is not a number: 'two' (skipped)\n"),
+    EXPECT_NE(run.err.find("strokeseg: " + bad +
+                           ":2: high is not a number: 'two'; write it as a number such as 12.34 or "
+                           "remove the row (skipped)\n"),
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("strokeseg: " + cut + ": size 33 bytes"), std::string::npos) << run.err;

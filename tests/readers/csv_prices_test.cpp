@@ -104,36 +104,45 @@ TEST(CsvPrices, NamesTheFileAndTheLineOfEachError) {
          "f.csv:2: the header has no high column (it names: date, open, low, close); name the "
          "columns date, open, high and low (close, volume and time are read when present)"},
         {"not a number", header + "2021-03-01,1,2,1,1\n2021-03-02,1,2,abc,1\n",
-         "f.csv:3: low is not a number: 'abc'"},
-        {"leading plus", header + "2021-03-01,+1,2,1,1\n", "f.csv:2: open is not a number: '+1'"},
+         "f.csv:3: low is not a number: 'abc'; write it as a number such as 12.34 or remove the "
+         "row"},
+        {"leading plus", header + "2021-03-01,+1,2,1,1\n",
+         "f.csv:2: open is not a number: '+1'; write it as a number such as 12.34 or remove the "
+         "row"},
         {"empty cell", header + "2021-03-01,1,,1,1\n",
          "f.csv:2: high is empty; fill it in or remove the row"},
         {"not finite", header + "2021-03-01,1,2,1,nan\n",
-         "f.csv:2: close is not a finite number: 'nan'"},
+         "f.csv:2: close is not a finite number: 'nan'; write it as a number such as 12.34 or "
+         "remove the row"},
         {"beyond float", header + "2021-03-01,1,1e39,1,1\n",
          "f.csv:2: high is out of the float range: '1e39'"},
         {"short row", header + "2021-03-01,1,2,1\n",
-         "f.csv:2: no close cell (the row has 4 cells, the header 5 or more)"},
+         "f.csv:2: no close cell (the row has 4 cells, the header 5 or more); complete the row "
+         "or remove it"},
         {"impossible date", header + "2021-02-29,1,2,1,1\n",
          "f.csv:2: not a date: '2021-02-29'; write dates as YYYY-MM-DD (also read: YYYY/MM/DD, "
          "YYYY.MM.DD, YYYYMMDD, DD.MM.YYYY, MM/DD/YYYY, DD-Mon-YY)"},
         {"bad time", "date,time,open,high,low\n2021-03-01,24:00,1,2,1\n",
          "f.csv:2: not a time of day at a whole minute: '24:00'; write times as HH:MM"},
-        {"open quote", header + "2021-03-01,\"1,2,1,1\n", "f.csv:2: a quote is not closed"},
+        {"open quote", header + "2021-03-01,\"1,2,1,1\n",
+         "f.csv:2: a quote is not closed; close it or remove it"},
         {"text after quote", header + "2021-03-01,\"1\"x,2,1,1\n",
-         "f.csv:2: text follows a closing quote"},
+         "f.csv:2: text follows a closing quote; put the whole cell in quotes"},
         {"out of order in the middle",
          header +
              "2021-03-01,1,2,1,1\n2021-03-03,1,2,1,1\n2021-03-02,1,2,1,1\n2021-03-04,1,2,1,1\n",
-         "f.csv:4: 2021-03-02 follows 2021-03-03 in a file that runs oldest first"},
+         "f.csv:4: 2021-03-02 follows 2021-03-03 in a file that runs oldest first; sort the bars "
+         "by date"},
         {"out of order in a newest-first file",
          header +
              "2021-03-04,1,2,1,1\n2021-03-02,1,2,1,1\n2021-03-03,1,2,1,1\n2021-03-01,1,2,1,1\n",
-         "f.csv:4: 2021-03-03 follows 2021-03-02 in a file that runs newest first"},
+         "f.csv:4: 2021-03-03 follows 2021-03-02 in a file that runs newest first; sort the bars "
+         "by date"},
         {"repeated date", header + "2021-03-01,1,2,1,1\n2021-03-01,1,2,1,1\n",
-         "f.csv:3: 2021-03-01 repeats the bar before it"},
+         "f.csv:3: 2021-03-01 repeats the bar before it; remove one of the two"},
         {"control bytes shown escaped", header + "2021-03-01,1,2\x1b[2J,1,1\n",
-         "f.csv:2: high is not a number: '2\\x1B[2J'"},
+         "f.csv:2: high is not a number: '2\\x1B[2J'; write it as a number such as 12.34 or remove "
+         "the row"},
     };
     for (const CsvError& e : errors) {
         SCOPED_TRACE(e.name);

@@ -131,7 +131,8 @@ TEST(TdxRecords, NamesTheRecordAndItsByteOffsetOfEachError) {
         {"daily day zero of the month before", true, Patched(day, 2, 0, 20210300),
          "f: record 3 at byte 64: impossible date 20210300"},
         {"daily date out of order", true, Patched(day, 3, 0, 20210301),
-         "f: record 4 at byte 96: 2021-03-01 follows 2021-03-03 in a file that runs oldest first"},
+         "f: record 4 at byte 96: 2021-03-01 follows 2021-03-03 in a file that runs oldest first; "
+         "sort the bars by date"},
         {"minute impossible date", false, Patched(minute, 1, 0, thirteenth),
          "f: record 2 at byte 32: impossible date 36117 (year 2021, month 13, day 1)"},
         {"minute impossible time", false, Patched(minute, 4, 0, (1440u << 16) | uint32_t{35117}),
@@ -140,7 +141,8 @@ TEST(TdxRecords, NamesTheRecordAndItsByteOffsetOfEachError) {
          Patched(minute, 1, 8, FloatBits(std::numeric_limits<float>::quiet_NaN())),
          "f: record 2 at byte 32: high is not a finite number"},
         {"minute time repeated", false, Patched(minute, 1, 0, (575u << 16) | uint32_t{35117}),
-         "f: record 2 at byte 32: 2021-03-01 09:35 repeats the bar before it"},
+         "f: record 2 at byte 32: 2021-03-01 09:35 repeats the bar before it; remove one of the "
+         "two"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

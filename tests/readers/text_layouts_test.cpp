@@ -111,15 +111,18 @@ TEST(TextLayouts, RefusesWhatNoLayoutExplains) {
     } cases[] = {
         {"no header among short lines", "prices\nfrom somewhere\n",
          "f.csv:1: no header row: no line names the columns date, open, high and low (separated "
-         "by commas, semicolons or tabs)"},
+         "by commas, semicolons or tabs); add one such as date,open,high,low,close,volume"},
         {"a cut-off last row is no footer", "date,open,high,low\n2021-03-01,1,2,1\n2021-03-02,1\n",
-         "f.csv:3: no high cell (the row has 2 cells, the header 4 or more)"},
+         "f.csv:3: no high cell (the row has 2 cells, the header 4 or more); complete the row or "
+         "remove it"},
         {"grouping in the wrong place", "date,open,high,low\n2021-03-01,\"1,23.5\",2,1\n",
-         "f.csv:2: open is not a number: '1,23.5'"},
+         "f.csv:2: open is not a number: '1,23.5'; write it as a number such as 12.34 or remove "
+         "the row"},
         {"seconds that are not 0", "date,time,open,high,low\n2021-03-01,09:30:15,1,2,1\n",
          "f.csv:2: not a time of day at a whole minute: '09:30:15'; write times as HH:MM"},
         {"some nulls in a row", "date,open,high,low\n2021-03-01,1,null,1\n",
-         "f.csv:2: high is not a number: 'null'"},
+         "f.csv:2: high is not a number: 'null'; write it as a number such as 12.34 or remove the "
+         "row"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
