@@ -212,6 +212,15 @@ struct CsvReader {
 
     void Note(const std::string& text) { read.messages.push_back(fileName + ": note: " + text); }
 
+    static std::string Counted(int64_t count, const char* one, const char* many) {
+        return std::to_string(count) + " " + (count == 1 ? one : many);
+    }
+
+    // "line 6", or "the first at line 6" of several.
+    static std::string AtLine(int64_t count, int64_t first) {
+        return (count == 1 ? "line " : "the first at line ") + std::to_string(first);
+    }
+
     // The cells of a line, at most limit of them.
     std::vector<std::string_view> Cells(std::string_view line, size_t limit = 64) const {
         std::vector<std::string_view> cells;
@@ -545,13 +554,12 @@ struct CsvReader {
             read.error.clear();
         }
         if (nullRows > 0) {
-            Note(std::to_string(nullRows) + " rows of null prices left out (the first at line " +
-                 std::to_string(firstNullRow) + ")");
+            Note(Counted(nullRows, "row", "rows") + " of null prices left out (" +
+                 AtLine(nullRows, firstNullRow) + ")");
         }
         if (emptyVolumes > 0) {
-            Note(std::to_string(emptyVolumes) +
-                 " empty volume cells read as 0 (the first at line " +
-                 std::to_string(firstEmptyVolume) + ")");
+            Note(Counted(emptyVolumes, "empty volume cell", "empty volume cells") + " read as 0 (" +
+                 AtLine(emptyVolumes, firstEmptyVolume) + ")");
         }
         FinishRead(&read, order, warnings, fileName,
                    [this](int64_t place) { return Place(place); });

@@ -157,7 +157,7 @@ std::vector<TextLayout> TextLayouts() {
                                ",");
          },
          "",
-         {"f.csv: note: 1 rows of null prices left out (the first at line 6)"}},
+         {"f.csv: note: 1 row of null prices left out (line 6)"}},
         {"one Datetime column with a UTC offset",
          "yahoo-intraday.csv",
          true,

@@ -90,13 +90,18 @@ TEST(TextLayouts, YearLastDatesAreDecidedByTheWholeColumn) {
 // An empty price does, with the line and what to do.
 TEST(TextLayouts, EmptyCellsInOptionalAndRequiredColumns) {
     const std::string header = "date,open,high,low,close,volume\n";
-    const PriceRead read =
+    PriceRead read =
         ReadCsvPrices(header + "2021-03-01,1,2,1,1.5,10\n2021-03-02,1,2,1,1.5,\n", "f.csv");
     ASSERT_TRUE(ReadOk(read)) << read.error;
     EXPECT_TRUE(SeriesEqual(read.history.volume, {10.0f, 0.0f}));
     EXPECT_EQ(read.messages,
+              std::vector<std::string>{"f.csv: note: 1 empty volume cell read as 0 (line 3)"});
+    read = ReadCsvPrices(header + "2021-03-01,1,2,1,1.5,\n2021-03-02,1,2,1,1.5,\"\"\n", "f.csv");
+    ASSERT_TRUE(ReadOk(read)) << read.error;
+    EXPECT_TRUE(SeriesEqual(read.history.volume, {0.0f, 0.0f}));
+    EXPECT_EQ(read.messages,
               std::vector<std::string>{
-                  "f.csv: note: 1 empty volume cells read as 0 (the first at line 3)"});
+                  "f.csv: note: 2 empty volume cells read as 0 (the first at line 2)"});
 
     EXPECT_EQ(ReadCsvPrices(header + "2021-03-01,1,2,1,,10\n", "f.csv").error,
               "f.csv:2: close is empty; fill it in or remove the row");
