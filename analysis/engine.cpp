@@ -83,7 +83,7 @@ void AddFinalEndpoint(Engine* engine, const StrokeEndpoint& e, EndpointPlace pla
     if (IsMark(e.value)) engine->marks.push_back(Mark{e.markBar, e.value});
 }
 
-void SealFirstBar(Engine* engine, float high, float low, float third) {
+void SealBarZero(Engine* engine, float high, float low, float third) {
     engine->sealed = StartStrokeMachine(0, high, low);
     engine->firstThird = third;
     ++engine->committed;
@@ -213,9 +213,14 @@ void Evaluate(Engine* engine) {
                                     : strokeTail[i - finalStrokes];
         },
         STROKESEG_STROKE, &engine->firstChangedStroke);
+    EvaluateSegments(engine, t, tailMarks, tailMarkCount);
+}
 
-    // The segment steps that the tail marks allow, on copies, unless they
-    // see what they saw last time.
+}  // namespace
+
+// The segment steps that the tail marks allow, on copies, unless they see
+// what they saw last time.
+void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t tailMarkCount) {
     const auto stable = static_cast<int32_t>(engine->marks.size());
     const std::vector<Mark>& marks = engine->marks;
     Engine::TailInputs inputs{};
@@ -224,6 +229,7 @@ void Evaluate(Engine* engine) {
     const bool lastBarMark = tailMarkCount > 0 && tailMarks[tailMarkCount - 1].bar == t;
     for (int32_t i = 0; i < tailMarkCount - (lastBarMark ? 1 : 0); ++i)
         inputs.marks[i] = tailMarks[i];
+    engine->lastBarTested = false;
     if (lastBarMark) {
         // The last mark ends the last stroke, which only the step three
         // strokes before reads, and only for its high or low.
@@ -233,10 +239,10 @@ void Evaluate(Engine* engine) {
             auto markAt = [&](int32_t i) {
                 return i < stable ? marks[static_cast<size_t>(i)] : tailMarks[i - stable];
             };
-            const StrokeRecord stroke = StrokeBetween(markAt(s), markAt(s + 1));
-            const float last = engine->lastThird;
+            engine->lastBarStroke = StrokeBetween(markAt(s), markAt(s + 1));
+            engine->lastBarTested = true;
             inputs.lastBarDecides =
-                stroke.direction == StrokeDown ? stroke.high >= last : stroke.low <= last;
+                LastBarDecides(engine->lastBarStroke, tailMarks[tailMarkCount - 1].value);
         }
     }
     if (engine->tailInputsKnown && SameInputs(inputs, engine->tailInputs)) {
@@ -282,6 +288,8 @@ void Evaluate(Engine* engine) {
     engine->finalSegments = finalSegments;
 }
 
+namespace {
+
 // The bars of a whole series sealed by function 1's stroke pass rather than
 // one at a time: the endpoints it made final are what it wrote, in bar order,
 // and their kinds alternate, the last of them opposite to the machine's last
@@ -291,7 +299,7 @@ bool SealByStrokePass(Engine* engine, int32_t bars, const float* high, const flo
                       const float* third, float* strokes) {
     if (HoldsPlusZero(bars, high) || HoldsPlusZero(bars, low)) return false;
     StrokeMachine end;
-    if (!RunStrokePass(bars, strokes, high, low, &end)) return false;
+    if (!RunStrokePass(bars, strokes, high, low, &end, nullptr)) return false;
     std::vector<strokeseg_point>& found = engine->strokes;
     for (int32_t block = 0; block < bars; block += kWrittenBlock) {
         const int32_t count = std::min(kWrittenBlock, bars - block);
@@ -311,7 +319,7 @@ bool SealByStrokePass(Engine* engine, int32_t bars, const float* high, const flo
         found[i].kind = kind;
     }
 
-    SealFirstBar(engine, high[0], low[0], third[0]);
+    SealBarZero(engine, high[0], low[0], third[0]);
     engine->sealed = end;
     engine->finalStrokes = static_cast<int32_t>(found.size());
     engine->committed += engine->finalStrokes;
@@ -338,6 +346,17 @@ void FinishSeries(Engine* engine, int32_t bars, const float* high, const float* 
 
 }  // namespace
 
+void SealFirstBar(Engine* engine, float high, float low, float third) {
+    SealBarZero(engine, high, low, third);
+}
+
+void SealEndpointMark(Engine* engine, int32_t bar, float value) {
+    ++engine->committed;
+    if (!IsMark(value)) return;
+    engine->marks.push_back(Mark{bar, value});
+    CommitSegments(engine);
+}
+
 void ReserveForCall(Engine* engine) {
     auto room = [](auto* v, size_t more) {
         if (v->capacity() - v->size() < more)
@@ -354,7 +373,7 @@ void AppendBar(Engine* engine, float high, float low, float third) {
     if (engine->forming) {
         // The forming bar becomes sealed as the last evaluation fed it.
         if (engine->bars == 1) {
-            SealFirstBar(engine, engine->lastHigh, engine->lastLow, engine->lastThird);
+            SealBarZero(engine, engine->lastHigh, engine->lastLow, engine->lastThird);
         } else {
             engine->sealed = engine->fed;
             if (engine->fedFinal.kind != FractalNone)
@@ -381,7 +400,7 @@ void RunSeries(Engine* engine, int32_t bars, const float* high, const float* low
                const float* third) {
     engine->recordChanges = false;
     if (bars < 1) return;
-    SealFirstBar(engine, high[0], low[0], third[0]);
+    SealBarZero(engine, high[0], low[0], third[0]);
     for (int32_t j = 1; j < bars; ++j) {
         const StrokeStep step = FeedStrokeBar(&engine->sealed, j, high[j], low[j]);
         if (step.finalized.kind == FractalNone) continue;

@@ -56,6 +56,10 @@ struct Engine {
     int32_t committed = 0;
     TailInputs tailInputs{};
     bool tailInputsKnown = false;
+    // The stroke whose reach the last bar's mark was tested against, when
+    // lastBarTested.
+    StrokeRecord lastBarStroke{};
+    bool lastBarTested = false;
 
     // Segment extremes of the result: written[0..kept), then the tail.
     std::vector<strokeseg_point> segments;
@@ -93,6 +97,33 @@ void RunSeries(Engine* engine, int32_t bars, const float* high, const float* low
 // function 1's output. Throws std::bad_alloc.
 void AnalyzeSeries(Engine* engine, int32_t bars, const float* high, const float* low,
                    const float* third, float* strokes);
+
+// What the segment steps read of the last bar's mark: whether it lies
+// within the reach of the stroke that begins three marks before it.
+inline int32_t LastBarDecides(const StrokeRecord& stroke, float last) {
+    return stroke.direction == StrokeDown ? stroke.high >= last : stroke.low <= last;
+}
+
+// Whether the segment extremes of the next evaluation are those of the last
+// one, when nothing but the last bar changed since (lastBarMark: it has a
+// mark, of value lastThird).
+inline bool SameSegmentTail(const Engine& engine, bool lastBarMark, float lastThird) {
+    const Engine::TailInputs& inputs = engine.tailInputs;
+    if (!engine.tailInputsKnown || inputs.lastBarMark != static_cast<int32_t>(lastBarMark)) {
+        return false;
+    }
+    return !lastBarMark || !engine.lastBarTested ||
+           LastBarDecides(engine.lastBarStroke, lastThird) == inputs.lastBarDecides;
+}
+
+// For a history that knows the stroke endpoints of every prefix already:
+// bar 0 sealed; the mark of an endpoint that became final (the segment step
+// runs as far as the stable marks let it); and the segment extremes of the
+// result at bar t, from the stable marks and those after them (of the
+// provisional endpoints, and bar t's when t > 0), at most four.
+void SealFirstBar(Engine* engine, float high, float low, float third);
+void SealEndpointMark(Engine* engine, int32_t bar, float value);
+void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t tailMarkCount);
 
 // The segment extremes of a mark series on its own, every mark taken as
 // final. Throws std::bad_alloc.

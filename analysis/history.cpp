@@ -1,8 +1,13 @@
 #include "history.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 
+#include "common/bits.h"
 #include "engine.h"
+#include "strokes/strokes.h"
+#include "written_bars.h"
 
 namespace strokeseg::analysis {
 
@@ -25,10 +30,68 @@ void FollowList(int32_t t, int32_t level, const std::vector<strokeseg_point>& li
     }
 }
 
+// An endpoint that some prefix result held as its last one. A fractal is
+// decided once the merged bar after its middle one opens (that bar lies on
+// the same side of the middle for its whole life, so the last window
+// decides it as its close will), which is the bar after its mark: every
+// endpoint enters the result at bar + 1, and leaves it, when a further one
+// of the same kind replaces it, at that one's bar + 1.
+struct EverLast {
+    int32_t bar;
+    float value;
+    bool replaced;  // by the next one, of the same kind; else made final by it
+    int32_t kind;
+};
+
+// The endpoints that function 1's stroke pass made final or saw replaced,
+// then those that the end of the series leaves, in bar order, with their
+// kinds: the next one's where replaced, else the opposite. False where the
+// pass cannot show every endpoint (a price of +0) or could not run.
+bool EndpointsEverLast(int32_t bars, const float* high, const float* low,
+                       std::vector<EverLast>* found) {
+    if (HoldsPlusZero(bars, high) || HoldsPlusZero(bars, low)) return false;
+    // Written in full by the pass.
+    const std::unique_ptr<float[]> written(new float[2 * static_cast<size_t>(bars)]);
+    float* const finals = written.get();
+    float* const moved = finals + bars;
+    StrokeMachine end;
+    if (!RunStrokePass(bars, finals, high, low, &end, moved)) return false;
+    for (int32_t block = 0; block < bars; block += kWrittenBlock) {
+        const int32_t count = std::min(kWrittenBlock, bars - block);
+        const uint32_t replaced = WrittenOf(moved + block, count);
+        for (uint32_t bits = WrittenOf(finals + block, count) | replaced; bits != 0;
+             bits &= bits - 1) {
+            const int32_t bit = LowestSetBit(bits);
+            const auto i = static_cast<size_t>(block + bit);
+            const bool wasReplaced = (replaced >> bit & 1u) != 0;
+            found->push_back(EverLast{block + bit, wasReplaced ? moved[i] : finals[i], wasReplaced,
+                                      FractalNone});
+        }
+    }
+    const StrokeStep finish = FinishStrokeMachine(end);
+    const StrokeEndpoint& last = end.choice.last;
+    if (last.kind != FractalNone) {
+        found->push_back(
+            EverLast{last.markBar, last.value, finish.change == StrokeMoved, last.kind});
+    }
+    if (finish.change != StrokeUnchanged) {
+        found->push_back(
+            EverLast{finish.endpoint.markBar, finish.endpoint.value, false, finish.endpoint.kind});
+    }
+    if (found->empty()) return true;
+    if (found->back().kind == FractalNone) return false;  // the pass cannot leave this
+    for (size_t i = found->size() - 1; i-- > 0;) {
+        const int32_t next = (*found)[i + 1].kind;
+        (*found)[i].kind =
+            (*found)[i].replaced ? next : (next == FractalTop ? FractalBottom : FractalTop);
+    }
+    return true;
+}
+
 }  // namespace
 
-std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const float* low,
-                                        const float* third) {
+std::vector<strokeseg_row> HistoryBarByBar(int32_t bars, const float* high, const float* low,
+                                           const float* third) {
     Engine engine;
     engine.recordChanges = false;
     std::vector<strokeseg_row> rows;
@@ -38,6 +101,54 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
         AppendBar(&engine, high[t], low[t], third[t]);
         FollowList(t, STROKESEG_STROKE, engine.strokes, engine.firstChangedStroke, &strokeRows,
                    &rows);
+        FollowList(t, STROKESEG_SEGMENT, engine.segments, engine.firstChangedSegment, &segmentRows,
+                   &rows);
+    }
+    return rows;
+}
+
+std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const float* low,
+                                        const float* third) {
+    std::vector<EverLast> endpoints;
+    if (bars < 1) return {};
+    if (!EndpointsEverLast(bars, high, low, &endpoints)) {
+        return HistoryBarByBar(bars, high, low, third);
+    }
+    // The stroke rows follow from the endpoints alone; the segment extremes
+    // are evaluated at every bar from the marks of the result there: the
+    // final endpoints' (stable), the last endpoint's and bar t's.
+    Engine engine;
+    engine.recordChanges = false;
+    SealFirstBar(&engine, high[0], low[0], third[0]);
+    std::vector<strokeseg_row> rows;
+    std::vector<int32_t> segmentRows;
+    rows.reserve(2 * endpoints.size() + 16);
+    size_t next = 0;  // the next endpoint to enter the result
+    const EverLast* lastEndpoint = nullptr;
+    for (int32_t t = 0; t < bars; ++t) {
+        const bool lastBarMark = t > 0 && IsMark(third[t]);
+        const bool entering = next < endpoints.size() && endpoints[next].bar + 1 == t;
+        // Mostly only the last bar's mark moves, and the extremes stay.
+        if (!entering && SameSegmentTail(engine, lastBarMark, third[t])) continue;
+        if (entering) {
+            const EverLast& e = endpoints[next];
+            const bool replaces = lastEndpoint != nullptr && lastEndpoint->replaced;
+            if (lastEndpoint != nullptr && !replaces) {
+                SealEndpointMark(&engine, lastEndpoint->bar, lastEndpoint->value);
+            }
+            const int32_t gone =
+                e.replaced && next + 1 < endpoints.size() ? endpoints[next + 1].bar + 1 : -1;
+            rows.push_back(strokeseg_row{STROKESEG_STROKE, e.kind, e.bar, e.value, t, gone});
+            lastEndpoint = &e;
+            ++next;
+        }
+        Mark tail[2];
+        int32_t tailCount = 0;
+        if (lastEndpoint != nullptr && IsMark(lastEndpoint->value)) {
+            tail[tailCount++] = Mark{lastEndpoint->bar, lastEndpoint->value};
+        }
+        if (lastBarMark) tail[tailCount++] = Mark{t, third[t]};
+        EvaluateSegments(&engine, t, tail, tailCount);
         FollowList(t, STROKESEG_SEGMENT, engine.segments, engine.firstChangedSegment, &segmentRows,
                    &rows);
     }

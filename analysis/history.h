@@ -9,8 +9,15 @@
 
 namespace strokeseg::analysis {
 
-// Throws std::bad_alloc.
+// From function 1's stroke pass, which tells every endpoint that a prefix
+// held and when, and the segment step at every bar. Throws std::bad_alloc.
 std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const float* low,
                                         const float* third);
+
+// The same by appending every bar to a stream in turn: where the pass cannot
+// show every endpoint (a price of +0) or could not run. Throws
+// std::bad_alloc.
+std::vector<strokeseg_row> HistoryBarByBar(int32_t bars, const float* high, const float* low,
+                                           const float* third);
 
 }  // namespace strokeseg::analysis

@@ -50,6 +50,31 @@ void ApplyRound(const int32_t* lastBars, const float* lastValues, const uint32_t
     }
 }
 
+// Writes into moved, at its bar, each endpoint that lane k's chunk let a
+// further fractal of the same kind replace: one after which the last
+// endpoint changed without being made final. Before the first endpoint the
+// last one is none, at bar 0, where no endpoint can lie.
+void ApplyLaneMoves(const int32_t* lastBars, const float* lastValues, const uint32_t* finalBits,
+                    int32_t lanes, int32_t chunk, int32_t k, int32_t endedBar, float* moved) {
+    for (int32_t t = 0; t < chunk; ++t) {
+        const int32_t cell = t * lanes + k;
+        const int32_t bar = lastBars[cell];
+        const int32_t after = t + 1 < chunk ? lastBars[cell + lanes] : endedBar;
+        const bool madeFinal = (finalBits[cell / 32] >> (cell % 32) & 1u) != 0;
+        if (after != bar && bar != 0 && !madeFinal) moved[bar] = lastValues[cell];
+    }
+}
+
+// The scalar machine over bars from to to - 1, with the moves when wanted.
+void RunScalar(StrokeMachine* machine, int32_t from, int32_t to, const float* inA, const float* inB,
+               float* out, float* moved) {
+    if (moved == nullptr) {
+        RunStrokeMachine(machine, from, to, inA, inB, out);
+    } else {
+        RunStrokeMachineWithMoves(machine, from, to, inA, inB, out, moved);
+    }
+}
+
 }  // namespace
 
 StrokePath BestStrokePath(int32_t dataLen) noexcept {
@@ -83,7 +108,7 @@ struct LaneScratch {
 // One round of `lanes` chunks from bar `next` on, from and to *truth;
 // returns how many chunks had to be run again.
 int32_t RunRound(int32_t lanes, int32_t next, int32_t chunk, const float* inA, const float* inB,
-                 const LaneScratch& scratch, StrokeMachine* truth, float* out) {
+                 const LaneScratch& scratch, StrokeMachine* truth, float* out, float* moved) {
     StrokeMachine warmedUp[kStrokeMaxLanes];
     StrokeMachine ended[kStrokeMaxLanes];
     const StrokeLaneRound round{inA,
@@ -112,9 +137,13 @@ int32_t RunRound(int32_t lanes, int32_t next, int32_t chunk, const float* inA, c
         const int32_t chunkStart = next + k * chunk;
         if (std::memcmp(&warmedUp[k], truth, sizeof *truth) == 0) {
             *truth = ended[k];
+            if (moved != nullptr) {
+                ApplyLaneMoves(scratch.lastBars, scratch.lastValues, scratch.finalBits, lanes,
+                               chunk, k, truth->choice.last.markBar, moved);
+            }
         } else {
             DropLane(scratch.finalBits, words, lanes, k);
-            RunStrokeMachine(truth, chunkStart, chunkStart + chunk, inA, inB, out);
+            RunScalar(truth, chunkStart, chunkStart + chunk, inA, inB, out, moved);
             ++rerun;
         }
     }
@@ -124,7 +153,8 @@ int32_t RunRound(int32_t lanes, int32_t next, int32_t chunk, const float* inA, c
 
 // The pass on a path that this processor runs.
 bool RunPass(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,
-             StrokeMachine* end, StrokeRunReport* report) {
+             StrokeMachine* end, float* moved, StrokeRunReport* report) {
+    if (moved != nullptr) ClearSeries(dataLen, moved);
     StrokeMachine truth = StartStrokeMachine(0, inA[0], inB[0]);
     out[0] = 0.0f;
     int32_t next = 1;
@@ -144,7 +174,7 @@ bool RunPass(StrokePath path, int32_t dataLen, float* out, const float* inA, con
         scratch.lastValues = reinterpret_cast<float*>(scratch.lastBars + cells);
         scratch.finalBits = reinterpret_cast<uint32_t*>(scratch.lastValues + cells);
 
-        RunStrokeMachine(&truth, 1, firstStart, inA, inB, out);
+        RunScalar(&truth, 1, firstStart, inA, inB, out, moved);
         next = firstStart;
         // Where most lanes of a round had to be run again (merged bars or
         // strokes longer than the warm-up), the next rounds go to the scalar
@@ -154,10 +184,11 @@ bool RunPass(StrokePath path, int32_t dataLen, float* out, const float* inA, con
         int32_t scalarRounds = 0;
         for (int32_t chunk = firstChunk; chunk > 0; chunk = ChunkFrom(next, dataLen, lanes)) {
             if (scalarRounds > 0) {
-                RunStrokeMachine(&truth, next, next + lanes * chunk, inA, inB, out);
+                RunScalar(&truth, next, next + lanes * chunk, inA, inB, out, moved);
                 --scalarRounds;
             } else {
-                const int32_t rerun = RunRound(lanes, next, chunk, inA, inB, scratch, &truth, out);
+                const int32_t rerun =
+                    RunRound(lanes, next, chunk, inA, inB, scratch, &truth, out, moved);
                 if (2 * rerun > lanes) {
                     backOff =
                         backOff == 0 ? 1 : (backOff < kStrokeMaxBackOff ? 2 * backOff : backOff);
@@ -175,7 +206,7 @@ bool RunPass(StrokePath path, int32_t dataLen, float* out, const float* inA, con
         }
         ReleaseWorkTable(area);
     }
-    RunStrokeMachine(&truth, next, dataLen, inA, inB, out);
+    RunScalar(&truth, next, dataLen, inA, inB, out, moved);
     *end = truth;
     return true;
 }
@@ -186,7 +217,7 @@ void RunStrokes(StrokePath path, int32_t dataLen, float* out, const float* inA, 
     if (report != nullptr) *report = StrokeRunReport{0, 0, 0};
     if (dataLen < 1) return;
     StrokeMachine end;
-    if (!RunPass(path, dataLen, out, inA, inB, &end, report)) {
+    if (!RunPass(path, dataLen, out, inA, inB, &end, nullptr, report)) {
         // The defined "nothing found": all zeros.
         ClearSeries(dataLen, out);
         return;
@@ -200,9 +231,9 @@ void RunStrokes(StrokePath path, int32_t dataLen, float* out, const float* inA, 
 }  // namespace
 
 bool RunStrokePass(int32_t dataLen, float* out, const float* inA, const float* inB,
-                   StrokeMachine* end) noexcept {
+                   StrokeMachine* end, float* moved) noexcept {
     if (dataLen < 1) return false;
-    return RunPass(BestStrokePath(dataLen), dataLen, out, inA, inB, end, nullptr);
+    return RunPass(BestStrokePath(dataLen), dataLen, out, inA, inB, end, moved, nullptr);
 }
 
 void CalcStrokesOn(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,

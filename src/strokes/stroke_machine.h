@@ -113,6 +113,11 @@ StrokeStep FinishStrokeMachine(const StrokeMachine& machine) noexcept;
 void RunStrokeMachine(StrokeMachine* machine, int32_t from, int32_t to, const float* high,
                       const float* low, float* out) noexcept;
 
+// The same, and moved gets, at its bar, the value of each endpoint that a
+// further fractal of the same kind replaced (nothing at the other bars).
+void RunStrokeMachineWithMoves(StrokeMachine* machine, int32_t from, int32_t to, const float* high,
+                               const float* low, float* out, float* moved) noexcept;
+
 // Writes the endpoints that FinishStrokeMachine leaves provisional.
 void WriteFinishedEndpoints(const StrokeMachine& machine, float* out) noexcept;
 

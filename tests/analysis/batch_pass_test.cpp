@@ -1,13 +1,14 @@
-// The batch lists taken from function 1's stroke pass are those of the bars
-// sealed one at a time (the path that the stream and the history run, held
-// to the plug-in on every prefix), provisional flags included, also on long
-// series whose lanes the pass checks and runs again.
+// The batch lists and the history taken from function 1's stroke pass are
+// those of the bars sealed one at a time (the stream's path, held to the
+// plug-in on every prefix), provisional flags included, also on long series
+// whose lanes the pass checks and runs again.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
 #include "engine.h"
+#include "history.h"
 #include "prefix_results.h"
 #include "support/random_series.h"
 #include "support/series_match.h"
@@ -56,8 +57,8 @@ Bars LongWalk(uint32_t seed, size_t length, double drift) {
     return bars;
 }
 
-TEST(BatchPass, ListsAreThoseOfTheBarsSealedOneAtATime) {
-    std::vector<Bars> series = TestSeries();
+std::vector<Bars> LongSeries() {
+    std::vector<Bars> series;
     series.push_back(LongWalk(1, 200000, 0.0));
     series.push_back(LongWalk(2, 200000, 0.05));
     std::mt19937 rng(kRandomSeriesSeed);
@@ -73,7 +74,12 @@ TEST(BatchPass, ListsAreThoseOfTheBarsSealedOneAtATime) {
     zero.low[12345] = 0.0f;
     zero.name = "walk around 0";
     series.push_back(zero);
+    return series;
+}
 
+TEST(BatchPass, ListsAreThoseOfTheBarsSealedOneAtATime) {
+    std::vector<Bars> series = TestSeries();
+    for (Bars& bars : LongSeries()) series.push_back(std::move(bars));
     for (const Bars& bars : series) {
         SCOPED_TRACE(bars.name);
         const auto n = static_cast<int32_t>(bars.high.size());
@@ -89,6 +95,29 @@ TEST(BatchPass, ListsAreThoseOfTheBarsSealedOneAtATime) {
         if (n > 0) {
             const SeriesPair plugin = PluginOnPrefix(bars, n - 1);
             EXPECT_TRUE(SameSeries(strokes, plugin.strokes));
+        }
+    }
+}
+
+TEST(BatchPass, HistoryIsThatOfTheBarsAppendedOneAtATime) {
+    for (const Bars& bars : LongSeries()) {
+        SCOPED_TRACE(bars.name);
+        const auto n = static_cast<int32_t>(bars.high.size());
+        const std::vector<strokeseg_row> fast = strokeseg::analysis::BuildHistory(
+            n, bars.high.data(), bars.low.data(), bars.third.data());
+        const std::vector<strokeseg_row> slow = strokeseg::analysis::HistoryBarByBar(
+            n, bars.high.data(), bars.low.data(), bars.third.data());
+        ASSERT_EQ(fast.size(), slow.size());
+        for (size_t i = 0; i < fast.size(); ++i) {
+            const strokeseg_row& f = fast[i];
+            const strokeseg_row& s = slow[i];
+            ASSERT_TRUE(f.level == s.level && f.kind == s.kind && f.bar == s.bar &&
+                        SameBits(f.value, s.value) && f.appearedAt == s.appearedAt &&
+                        f.disappearedAt == s.disappearedAt)
+                << "row " << i << ": level " << f.level << " kind " << f.kind << " bar " << f.bar
+                << " from " << f.appearedAt << " to " << f.disappearedAt << " against level "
+                << s.level << " kind " << s.kind << " bar " << s.bar << " from " << s.appearedAt
+                << " to " << s.disappearedAt;
         }
     }
 }
