@@ -1,6 +1,5 @@
 #include "segments/segment_polyline.h"
 
-#include "common/bits.h"
 #include "common/series.h"
 #include "segments/segment_line.h"
 #include "segments/segment_step.h"
@@ -80,28 +79,23 @@ void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexc
     int32_t markCount = 0;
     int32_t openBar = 0;
     float openValue = 0.0f;
-    for (int32_t first = 0; first < dataLen; first += kMarkBlock) {
-        const int32_t bars = dataLen - first < kMarkBlock ? dataLen - first : kMarkBlock;
-        for (uint32_t found = MarksOf(marks + first, bars); found != 0; found &= found - 1) {
-            const int32_t k = first + LowestSetBit(found);
-            const float b = marks[k];
-            if (markCount > 0) {
-                ring[(markCount - 1) % kStrokeRing] = StrokeBetween(openBar, openValue, k, b);
-            }
-            openBar = k;
-            openValue = b;
-            const int32_t s = markCount - 3;
-            ++markCount;
-            if (s < 3) continue;
-            const SegmentStep step =
-                StepSegmentStroke(&lastfx, ring[(s - 3) % kStrokeRing], ring[(s - 2) % kStrokeRing],
-                                  ring[s % kStrokeRing], ring[(s + 2) % kStrokeRing]);
-            if (!step.accepted) continue;
-            if (step.clearedBar >= 0) TakeBack(&line, step.clearedBar);
-            if (step.confirmedBar >= 0) Append(&line, step.confirmedBar, step.confirmedValue);
-            if (!lastfx.pending) Append(&line, lastfx.bar, lastfx.value);
+    ForEachMark(dataLen, marks, [&](int32_t k, float b) {
+        if (markCount > 0) {
+            ring[(markCount - 1) % kStrokeRing] = StrokeBetween(openBar, openValue, k, b);
         }
-    }
+        openBar = k;
+        openValue = b;
+        const int32_t s = markCount - 3;
+        ++markCount;
+        if (s < 3) return;
+        const SegmentStep step =
+            StepSegmentStroke(&lastfx, ring[(s - 3) % kStrokeRing], ring[(s - 2) % kStrokeRing],
+                              ring[s % kStrokeRing], ring[(s + 2) % kStrokeRing]);
+        if (!step.accepted) return;
+        if (step.clearedBar >= 0) TakeBack(&line, step.clearedBar);
+        if (step.confirmedBar >= 0) Append(&line, step.confirmedBar, step.confirmedValue);
+        if (!lastfx.pending) Append(&line, lastfx.bar, lastfx.value);
+    });
     // An extreme still held back here is dropped.
     if (line.count > 0) DrawUpTo(&line, line.count - 1);
     ClearSeries(dataLen - line.drawnTo, out + line.drawnTo);

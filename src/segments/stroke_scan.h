@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/bits.h"
 #include "common/block_mask.h"
 #include "common/select.h"
 #include "common/simd.h"
@@ -34,6 +35,18 @@ struct IsMarkTest {
 // block).
 inline uint32_t MarksOf(const float* bars, int32_t count) {
     return BlockMask<IsMarkTest>(bars, count);
+}
+
+// Calls visit(k, marks[k]) for every mark k of the series, in order.
+template <class Visit>
+inline void ForEachMark(int32_t dataLen, const float* marks, Visit visit) {
+    for (int32_t first = 0; first < dataLen; first += kMarkBlock) {
+        const int32_t bars = dataLen - first < kMarkBlock ? dataLen - first : kMarkBlock;
+        for (uint32_t found = MarksOf(marks + first, bars); found != 0; found &= found - 1) {
+            const int32_t k = first + LowestSetBit(found);
+            visit(k, marks[k]);
+        }
+    }
 }
 
 // The stroke from the mark a at startBar to the mark b at endBar. Equal marks
