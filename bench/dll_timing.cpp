@@ -3,7 +3,7 @@
 // a native executable against libstrokeseg.so and as a Windows executable
 // under Wine against the shipped 32-bit strokeseg.dll.
 //
-//   dll_timing LIBRARY [MAX_BARS]
+//   dll_timing LIBRARY [MAX_BARS [REFERENCE_LIBRARY]]
 //
 // Prints, for 10^3 bars up to MAX_BARS (10^7 unless given) on the random
 // walk, the tiled samples and the two series that defeat the stroke lanes'
@@ -12,9 +12,10 @@
 // baseline of the same run. CalcStrokes.SSE2 and CalcStrokes.AVX2 are the
 // core's own objects, linked into this program, on each instruction path
 // (AVX2 only where the processor has it), with the lanes run again per call
-// of lanes run. The row "fresh table" is what the platform's heap alone
-// costs: calloc of 20 bytes per bar (function 2's table), one write to every
-// cache line, free.
+// of lanes run, and CalcStrokes.scalar the scalar machine alone, which a
+// series that defeats the lanes falls back to. The row "fresh table" is what
+// the platform's heap alone costs: calloc of 20 bytes per bar (function 2's
+// table), one write to every cache line, free.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -59,29 +60,44 @@ void FreshTable(int32_t bars) {
     std::free(const_cast<char*>(table));
 }
 
+struct PluginFunctions {
+    CalcFunc strokes = nullptr;
+    CalcFunc segments = nullptr;
+};
+
+bool LoadFunctions(const char* path, host::LoadedPlugin* plugin, PluginFunctions* functions) {
+    std::string error;
+    if (!host::LoadPlugin(path, plugin, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    functions->strokes = host::FindFunction(*plugin, STROKESEG_CALC_STROKES);
+    functions->segments = host::FindFunction(*plugin, STROKESEG_CALC_SEGMENTS);
+    if (functions->strokes == nullptr || functions->segments == nullptr) {
+        std::fprintf(stderr, "%s: functions 1 and 2 not both in the table\n", path);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: dll_timing LIBRARY [MAX_BARS]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: dll_timing LIBRARY [MAX_BARS [REFERENCE_LIBRARY]]\n");
         return 2;
     }
     const long maxBars = argc > 2 ? std::atol(argv[2]) : 10000000L;
-    host::LoadedPlugin plugin;
-    std::string error;
-    if (!host::LoadPlugin(argv[1], &plugin, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    const CalcFunc strokes = host::FindFunction(plugin, STROKESEG_CALC_STROKES);
-    const CalcFunc segments = host::FindFunction(plugin, STROKESEG_CALC_SEGMENTS);
-    if (strokes == nullptr || segments == nullptr) {
-        std::fprintf(stderr, "%s: functions 1 and 2 not both in the table\n", argv[1]);
-        return 1;
-    }
+    host::LoadedPlugin plugin, referencePlugin;
+    PluginFunctions functions, reference;
+    if (!LoadFunctions(argv[1], &plugin, &functions)) return 1;
+    const bool hasReference = argc > 3;
+    if (hasReference && !LoadFunctions(argv[3], &referencePlugin, &reference)) return 1;
+    const CalcFunc strokes = functions.strokes;
+    const CalcFunc segments = functions.segments;
 
     const bool avx2 = strokeseg::CpuHasAvx2();
-    std::printf("%-7s %9s  %-17s %8s %11s %13s\n", "series", "length", "function", "ns/bar",
+    std::printf("%-7s %9s  %-18s %8s %11s %13s\n", "series", "length", "function", "ns/bar",
                 "x baseline", "reruns/lanes");
     for (const std::string series : {"walk", "sample", "equal", "zigzag"}) {
         for (long n = 1000; n <= maxBars; n *= 10) {
@@ -105,30 +121,54 @@ int main(int argc, char** argv) {
                 MedianSeconds([&] { strokes(bars, out.data(), h, l, c); }),
                 MedianSeconds([&] { onPath(strokeseg::StrokePathSse2, nullptr); }),
                 avx2 ? MedianSeconds([&] { onPath(strokeseg::StrokePathAvx2, nullptr); }) : 0.0,
+                MedianSeconds([&] { onPath(strokeseg::StrokePathScalar, nullptr); }),
                 MedianSeconds([&] { segments(bars, out.data(), marks.data(), h, l); }),
                 MedianSeconds([&] {
                     strokes(bars, marks.data(), h, l, c);
                     segments(bars, out.data(), marks.data(), h, l);
                 }),
                 MedianSeconds([&] { FreshTable(bars); }),
+                hasReference ? MedianSeconds([&] { reference.strokes(bars, out.data(), h, l, c); })
+                             : 0.0,
+                hasReference ? MedianSeconds([&] {
+                    reference.segments(bars, out.data(), marks.data(), h, l);
+                })
+                             : 0.0,
+                hasReference ? MedianSeconds([&] {
+                    reference.strokes(bars, marks.data(), h, l, c);
+                    reference.segments(bars, out.data(), marks.data(), h, l);
+                })
+                             : 0.0,
             };
-            const char* names[] = {"baseline",         "CalcStrokes",  "CalcStrokes.SSE2",
-                                   "CalcStrokes.AVX2", "CalcSegments", "chain",
-                                   "fresh table"};
-            for (int i = 0; i < 7; ++i) {
+            const char* names[] = {"baseline",
+                                   "CalcStrokes",
+                                   "CalcStrokes.SSE2",
+                                   "CalcStrokes.AVX2",
+                                   "CalcStrokes.scalar",
+                                   "CalcSegments",
+                                   "chain",
+                                   "fresh table",
+                                   "ref.CalcStrokes",
+                                   "ref.CalcSegments",
+                                   "ref.chain"};
+            constexpr int kRows = sizeof seconds / sizeof *seconds;
+            static_assert(sizeof names / sizeof *names == kRows, "a name for every row");
+            for (int i = 0; i < kRows; ++i) {
                 if (i == 3 && !avx2) continue;
+                if (i >= 8 && !hasReference) continue;
                 char lanes[32] = "";
                 if (i == 2 || i == 3) {
                     const strokeseg::StrokeRunReport& r = reports[i - 2];
                     std::snprintf(lanes, sizeof lanes, "%d/%d", r.recomputed, r.chunks);
                 }
-                std::printf("%-7s %9ld  %-17s %8.3f %11.2f %13s\n", series.c_str(), n, names[i],
+                std::printf("%-7s %9ld  %-18s %8.3f %11.2f %13s\n", series.c_str(), n, names[i],
                             seconds[i] * 1e9 / static_cast<double>(n), seconds[i] / seconds[0],
                             lanes);
             }
             std::fflush(stdout);
         }
     }
+    if (hasReference) host::UnloadPlugin(&referencePlugin);
     host::UnloadPlugin(&plugin);
     return 0;
 }

@@ -106,7 +106,7 @@ struct LaneScratch {
 };
 
 // One round of `lanes` chunks from bar `next` on, from and to *truth;
-// returns how many chunks had to be run again.
+// returns how many chunks had to be run again (all of them when lane 0 did).
 int32_t RunRound(int32_t lanes, int32_t next, int32_t chunk, const float* inA, const float* inB,
                  const LaneScratch& scratch, StrokeMachine* truth, float* out, float* moved) {
     StrokeMachine warmedUp[kStrokeMaxLanes];
@@ -115,18 +115,20 @@ int32_t RunRound(int32_t lanes, int32_t next, int32_t chunk, const float* inA, c
                                 inB,
                                 next,
                                 chunk,
+                                truth,
                                 warmedUp,
                                 ended,
                                 scratch.lastBars,
                                 scratch.lastValues,
                                 scratch.finalBits};
     const int32_t words = lanes * chunk / 32;
-    ClearSeries(lanes * chunk, out + next);
-    if (lanes == 8) {
-        RunStrokeLanesAvx2(round);
-    } else {
-        RunStrokeLanesSse2(round);
+    const bool ran = lanes == 8 ? RunStrokeLanesAvx2(round) : RunStrokeLanesSse2(round);
+    if (!ran) {
+        // Lane 0 failed its guess: the whole round goes to the scalar machine.
+        RunStrokeMachine(truth, next, next + lanes * chunk, inA, inB, out);
+        return lanes;
     }
+    ClearSeries(lanes * chunk, out + next);
     // In order: a lane whose warm-up ended in the true state did exactly
     // what the scalar machine would have done; any other chunk is run again
     // from the true state. The lanes' endpoints go to out afterwards: each

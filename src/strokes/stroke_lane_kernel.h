@@ -225,7 +225,7 @@ inline void LaneBlock(LaneState<V>* state, const float* const* highs, const floa
 }
 
 template <class V>
-void RunLanes(const StrokeLaneRound& round) {
+bool RunLanes(const StrokeLaneRound& round) {
     constexpr int kLanes = V::kLanes;
     // Lane k's guess is the bar before its warm-up; it then reads the
     // kStrokeWarmUp bars of the warm-up and the bars of its chunk.
@@ -244,6 +244,7 @@ void RunLanes(const StrokeLaneRound& round) {
         LaneBlock<V, false>(&s, highs, lows, t, &bar, round, 0, &word);
     }
     SaveLanes<V>(s, round.warmedUp);
+    if (std::memcmp(&round.warmedUp[0], round.truth, sizeof *round.truth) != 0) return false;
     for (int32_t t = 0; t < round.chunk; t += kLanes) {
         LaneBlock<V, true>(&s, highs, lows, kStrokeWarmUp + t, &bar, round, t, &word);
     }
@@ -254,6 +255,7 @@ void RunLanes(const StrokeLaneRound& round) {
     for (int k = 0; k < kLanes; ++k) {
         if (sawNaN[k]) round.warmedUp[k].open.firstBar = -1;
     }
+    return true;
 }
 
 }  // namespace

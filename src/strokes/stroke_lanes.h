@@ -7,7 +7,10 @@
 // equals, bit for bit, the true state at the end of the chunk before; the
 // caller checks that in order, chunk by chunk, takes the lane's endpoints
 // where it holds and runs the chunk again with the scalar machine where it
-// does not (a merged bar or a stroke longer than the warm-up).
+// does not (a merged bar or a stroke longer than the warm-up). Lane 0's
+// guess can be checked as soon as the warm-up ends, against the true state
+// at the start of the round: where it failed, the other lanes' guesses are
+// likely to fail as well, and the round stops there.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +35,9 @@ constexpr int32_t kStrokeMaxBackOff = 64;
 struct StrokeLaneRound {
     const float* high;
     const float* low;
-    int32_t start;  // first bar of lane 0's chunk, at least kStrokeWarmUp + 2
-    int32_t chunk;  // bars per chunk, a multiple of 8
+    int32_t start;               // first bar of lane 0's chunk, at least kStrokeWarmUp + 2
+    int32_t chunk;               // bars per chunk, a multiple of 8
+    const StrokeMachine* truth;  // the true state at the end of bar start - 1
     // Out: each lane's state at the end of its warm-up and of its chunk.
     StrokeMachine* warmedUp;  // [lanes]
     StrokeMachine* ended;     // [lanes]
@@ -46,8 +50,9 @@ struct StrokeLaneRound {
 };
 
 // Four lanes with SSE2; eight with AVX2, which only a processor that has it
-// may run.
-void RunStrokeLanesSse2(const StrokeLaneRound& round) noexcept;
-void RunStrokeLanesAvx2(const StrokeLaneRound& round) noexcept;
+// may run. False when lane 0's warm-up did not end in *truth: then only
+// warmedUp is filled, and the round is the scalar machine's.
+bool RunStrokeLanesSse2(const StrokeLaneRound& round) noexcept;
+bool RunStrokeLanesAvx2(const StrokeLaneRound& round) noexcept;
 
 }  // namespace strokeseg

@@ -72,7 +72,7 @@ struct Avx2 {
 
 }  // namespace
 
-void RunStrokeLanesAvx2(const StrokeLaneRound& round) noexcept { RunLanes<Avx2>(round); }
+bool RunStrokeLanesAvx2(const StrokeLaneRound& round) noexcept { return RunLanes<Avx2>(round); }
 
 }  // namespace strokeseg
 
@@ -81,7 +81,7 @@ void RunStrokeLanesAvx2(const StrokeLaneRound& round) noexcept { RunLanes<Avx2>(
 namespace strokeseg {
 
 // Not an x86 target: the lanes are never chosen.
-void RunStrokeLanesAvx2(const StrokeLaneRound&) noexcept {}
+bool RunStrokeLanesAvx2(const StrokeLaneRound&) noexcept { return false; }
 
 }  // namespace strokeseg
 

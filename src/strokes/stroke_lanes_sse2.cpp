@@ -49,7 +49,7 @@ struct Sse2 {
 
 }  // namespace
 
-void RunStrokeLanesSse2(const StrokeLaneRound& round) noexcept { RunLanes<Sse2>(round); }
+bool RunStrokeLanesSse2(const StrokeLaneRound& round) noexcept { return RunLanes<Sse2>(round); }
 
 }  // namespace strokeseg
 
@@ -58,7 +58,7 @@ void RunStrokeLanesSse2(const StrokeLaneRound& round) noexcept { RunLanes<Sse2>(
 namespace strokeseg {
 
 // Without SSE2 the lanes are never chosen.
-void RunStrokeLanesSse2(const StrokeLaneRound&) noexcept {}
+bool RunStrokeLanesSse2(const StrokeLaneRound&) noexcept { return false; }
 
 }  // namespace strokeseg
 
