@@ -168,6 +168,10 @@ TEST(Analyze, JsonHoldsTheRowsAndTheListsOfEndpointsAndExtremes) {
     ASSERT_EQ(csvRun.exitCode, 0) << csvRun.err;
     const nlohmann::json json = nlohmann::json::parse(ReadFile(folder.File("out.json")));
     const CsvRows rows = SplitCsv(csvRun.out);
+    // A name ending in .json chooses JSON without --json.
+    const ToolRun byName = RunTool({"analyze", input, "-o", folder.File("named.json")});
+    ASSERT_EQ(byName.exitCode, 0) << byName.err;
+    EXPECT_TRUE(ReadFile(folder.File("named.json")) == ReadFile(folder.File("out.json")));
 
     EXPECT_EQ(json["file"], input);
     EXPECT_EQ(json["bars"], bars.size());
@@ -220,6 +224,45 @@ TEST(Analyze, JsonHoldsTheRowsAndTheListsOfEndpointsAndExtremes) {
         if (i > 0) {
             EXPECT_NE(e["kind"], extremes[i - 1]["kind"]);
         }
+    }
+}
+
+// Forward-adjusted histories hold prices at or below 0. They are analysed
+// as they are, with warnings: function 1 writes a bottom at or below 0 as an
+// endpoint with its value, function 2 takes it for no mark.
+TEST(Analyze, PricesAtOrBelowZeroAreAnalysedAsTheyAreWithWarnings) {
+    std::vector<FixtureBar> bars = SwingBars(300);
+    for (FixtureBar& b : bars) {
+        for (int32_t* price : {&b.open, &b.high, &b.low, &b.close}) *price -= 7000;
+    }
+    ScratchFolder folder;
+    const std::string input = folder.Write("sh600000.day", DayBytes(bars));
+    const ToolRun run = RunTool({"analyze", input, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find(" is not above 0\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(input + ": note: prices at or below 0 are analysed as they are"),
+              std::string::npos)
+        << run.err;
+
+    const std::vector<float> high = Prices(bars, &FixtureBar::high);
+    const std::vector<float> low = Prices(bars, &FixtureBar::low);
+    const CoreResult core = AnalyseWithCore(high, low, Prices(bars, &FixtureBar::close));
+    const nlohmann::json json = nlohmann::json::parse(run.out);
+    std::vector<float> strokes, segments;
+    for (const nlohmann::json& row : json["rows"]) {
+        strokes.push_back(row["stroke"].get<float>());
+        segments.push_back(row["segment"].get<float>());
+    }
+    EXPECT_TRUE(SeriesEqual(strokes, core.strokes));
+    EXPECT_TRUE(SeriesEqual(segments, core.segments));
+    size_t belowZero = 0;
+    for (const nlohmann::json& e : json["strokeEndpoints"]) {
+        if (e["value"].get<float>() <= 0.0f) ++belowZero;
+    }
+    EXPECT_GT(belowZero, 2u) << "the fixture should have endpoints below 0";
+    ASSERT_GE(json["segmentExtremes"].size(), 3u);
+    for (const nlohmann::json& e : json["segmentExtremes"]) {
+        EXPECT_GT(e["value"].get<float>(), 0.0f) << "bar " << e["bar"];
     }
 }
 
