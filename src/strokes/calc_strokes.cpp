@@ -125,7 +125,7 @@ int32_t RunRound(int32_t lanes, int32_t next, int32_t chunk, const float* inA, c
     const bool ran = lanes == 8 ? RunStrokeLanesAvx2(round) : RunStrokeLanesSse2(round);
     if (!ran) {
         // Lane 0 failed its guess: the whole round goes to the scalar machine.
-        RunStrokeMachine(truth, next, next + lanes * chunk, inA, inB, out);
+        RunScalar(truth, next, next + lanes * chunk, inA, inB, out, moved);
         return lanes;
     }
     ClearSeries(lanes * chunk, out + next);
