@@ -1,5 +1,5 @@
-// strokeseg history, run as a process: the table replayed to a bar gives the
-// core's result on the bars up to it, and the dates name the bars.
+// strokeseg history, run as a process: the table replayed to every bar gives
+// the core's result on the bars up to it, and the dates name the bars.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +22,7 @@ std::vector<float> Prices(const std::vector<FixtureBar>& bars, int32_t FixtureBa
     return prices;
 }
 
-TEST(History, TableReplayedToABarIsTheCoreOnTheBarsUpToIt) {
+TEST(History, TableReplayedToEveryBarIsTheCoreOnTheBarsUpToIt) {
     ScratchFolder folder;
     const std::vector<FixtureBar> bars = SwingBars(400, true);
     const std::string input = folder.Write("m.lc5", MinuteBytes(bars));
@@ -40,7 +40,7 @@ TEST(History, TableReplayedToABarIsTheCoreOnTheBarsUpToIt) {
     const std::vector<float> close = Prices(bars, &FixtureBar::close);
     const std::vector<float> values = ColumnFloats(rows, "value");
     size_t segmentRows = 0;
-    for (size_t t : {size_t{0}, size_t{5}, size_t{60}, size_t{151}, size_t{299}, bars.size() - 1}) {
+    for (size_t t = 0; t < bars.size(); ++t) {
         SCOPED_TRACE("bar " + std::to_string(t));
         const size_t n = t + 1;
         const CoreResult core =
@@ -56,17 +56,17 @@ TEST(History, TableReplayedToABarIsTheCoreOnTheBarsUpToIt) {
                 continue;
             }
             const auto bar = static_cast<size_t>(std::stol(row[2]));
-            EXPECT_EQ(row[3], FormatDate(bars[bar].date));
-            EXPECT_EQ(row[4], FormatTime(bars[bar].minute));
+            ASSERT_EQ(row[3], FormatDate(bars[bar].date));
+            ASSERT_EQ(row[4], FormatTime(bars[bar].minute));
             (row[0] == "stroke" ? strokes : endpoints)[bar] = values[r - 1];
             segmentRows += row[0] == "segment";
         }
         strokes.front() = close.front();
         strokes.back() = close[t];
-        EXPECT_TRUE(SeriesEqual(strokes, core.strokes));
+        ASSERT_TRUE(SeriesEqual(strokes, core.strokes));
         // The line through the extremes, drawn as function 2 draws it.
         strokeseg::FillSegmentLines(static_cast<int32_t>(n), endpoints.data());
-        EXPECT_TRUE(SeriesEqual(endpoints, core.segments));
+        ASSERT_TRUE(SeriesEqual(endpoints, core.segments));
     }
     EXPECT_GT(segmentRows, 0u) << "the fixture should give segment extremes";
 }

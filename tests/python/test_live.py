@@ -45,11 +45,6 @@ def replay(rows, t, close):
     return marks, line
 
 
-def sampled_bars(n):
-    """Every bar of the first 300 and the last 30, every 7th between."""
-    return sorted(set(range(min(n, 300))) | set(range(300, n, 7)) | set(range(max(0, n - 30), n)))
-
-
 @pytest.mark.parametrize("entry", SERIES, ids=[e["name"] for e in SERIES])
 def test_history_replayed_to_every_bar_equals_the_plugin(entry):
     high, low, close = prices(entry)
@@ -58,14 +53,14 @@ def test_history_replayed_to_every_bar_equals_the_plugin(entry):
     assert list(table.columns) == ["level", "kind", "bar", "value", "appeared_at", "disappeared_at"]
     rows = (table["level"].to_numpy(str), table["bar"].to_numpy(), table["value"].to_numpy(np.float32),
             table["appeared_at"].to_numpy(), table["disappeared_at"].to_numpy())
-    for t in sampled_bars(len(high)):
+    for t in range(len(high)):
         marks, line = replay(rows, t, close)
         expected_marks, expected_line = plugin_on_prefix(high, low, close, t)
         assert same(marks, expected_marks), t
         assert same(line, expected_line), t
 
 
-@pytest.mark.parametrize("entry", SERIES[1:3], ids=[e["name"] for e in SERIES[1:3]])
+@pytest.mark.parametrize("entry", SERIES, ids=[e["name"] for e in SERIES])
 def test_stream_with_updates_of_the_forming_bar_equals_the_plugin(entry):
     high, low, close = prices(entry)
     rng = np.random.default_rng(5)
