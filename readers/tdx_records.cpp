@@ -197,12 +197,17 @@ void CheckPriceScale(std::string_view bytes, int32_t priceScale, const std::stri
         const double turnover = LoadF32(record + 20);
         const double volume = LoadI32(record + 24);
         const double close = static_cast<double>(LoadI32(record + 16)) / priceScale;
-        if (turnover > 0 && volume > 0 && close > 0) ratios.push_back(turnover / volume / close);
+        const double ratio = turnover / volume / close;
+        if (turnover > 0 && volume > 0 && close > 0 && std::isfinite(ratio)) {
+            ratios.push_back(ratio);
+        }
     }
     if (ratios.size() < 5) return;
     std::nth_element(ratios.begin(),
                      ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
     const double power = std::log10(ratios[ratios.size() / 2]);
+    // Beyond a factor of 10^9 no price scale explains the turnover.
+    if (!(std::fabs(power) < 9.5)) return;
     const long nearest = std::lround(power);
     if (std::fabs(power - static_cast<double>(nearest)) > 0.3 || nearest % 2 == 0) return;
     const int64_t likely = nearest < 0 ? int64_t{priceScale} * 10 : priceScale / 10;

@@ -232,4 +232,17 @@ TEST(DayRecords, WarnsOfAPriceScaleThatItsTurnoverContradicts) {
                   "100 times is usual: the price scale 100 looks wrong; try --price-scale 1000"});
 }
 
+// A turnover that no price scale explains (far off, or not finite) is no
+// sign of a wrong scale: no warning.
+TEST(DayRecords, SaysNothingOfTheScaleWhenTheTurnoverMakesNoSense) {
+    for (const float factor : {1e31f, 1e-31f, std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(factor);
+        std::vector<FixtureBar> bars = SwingBars(300);
+        for (FixtureBar& b : bars) b.turnover *= factor;
+        const PriceRead read = ReadDayRecords(DayBytes(bars), "f.day");
+        ASSERT_TRUE(ReadOk(read)) << read.error;
+        EXPECT_EQ(read.messages, std::vector<std::string>{});
+    }
+}
+
 }  // namespace
