@@ -53,6 +53,15 @@ void ReverseHistory(PriceHistory* history) {
     }
 }
 
+// True when no bar's high lies above its low. Asked only of a file where
+// most highs lie below their lows, so the loop is rare.
+bool NoHighAboveLow(const PriceHistory& history) {
+    for (size_t i = 0; i < history.high.size(); ++i) {
+        if (history.high[i] > history.low[i]) return false;
+    }
+    return true;
+}
+
 void AddPriceWarnings(PriceRead* read, const PriceWarnings& warnings, int64_t bars,
                       const std::string& fileName) {
     auto& messages = read->messages;
@@ -60,6 +69,13 @@ void AddPriceWarnings(PriceRead* read, const PriceWarnings& warnings, int64_t ba
         messages.push_back(fileName + ": warning: high is below low on all " +
                            std::to_string(bars) +
                            " bars: the high and low columns look swapped; swap them");
+    } else if (warnings.highBelowLow > bars / 2 && NoHighAboveLow(read->history)) {
+        // Bars of one price (a day limit-up from the open) have high and
+        // low equal whichever way round the columns are.
+        messages.push_back(fileName + ": warning: high is below low on " +
+                           std::to_string(warnings.highBelowLow) + " of " + std::to_string(bars) +
+                           " bars and above it on none: the high and low columns look swapped; "
+                           "swap them");
     } else if (warnings.highBelowLow > 0) {
         messages.insert(messages.end(), warnings.highBelowLowLines.begin(),
                         warnings.highBelowLowLines.end());

@@ -15,7 +15,8 @@ namespace strokeseg::readers {
 // Prices that the analysis takes as they are but a user should hear of: a
 // high below its low, and a price at or below 0 (forward-adjusted histories
 // have them). The first bars of each kind are listed one by one, the rest
-// counted; high below low on every bar is one message about swapped columns.
+// counted; high below low on every bar, or on most bars and above it on
+// none, is one message about swapped columns.
 inline constexpr int64_t kListedPriceWarnings = 10;
 
 struct PriceWarnings {

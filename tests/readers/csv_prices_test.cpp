@@ -179,6 +179,10 @@ TEST(CsvPrices, WarnsOfOddPricesWithTheLinesAndKeepsTheBars) {
          DailyRows(14, "1,1,2"),
          {"f.csv: warning: high is below low on all 14 bars: the high and low columns look "
           "swapped; swap them"}},
+        {"high and low swapped, days of one price among them",
+         DailyRows(12, "1,1,2") + DailyRows(14, "1,1.5,1.5").substr(19 + 12 * 21),
+         {"f.csv: warning: high is below low on 12 of 14 bars and above it on none: the high and "
+          "low columns look swapped; swap them"}},
         {"prices at or below zero",
          "date,open,high,low\n2021-01-01,1,2,1\n2021-01-04,-1,-0.5,-1.5\n2021-01-05,0,1,0\n",
          {"f.csv:3: warning: low -1.5 is not above 0", "f.csv:4: warning: low 0 is not above 0",
