@@ -104,16 +104,22 @@ inline int32_t LastBarDecides(const StrokeRecord& stroke, float last) {
     return stroke.direction == StrokeDown ? stroke.high >= last : stroke.low <= last;
 }
 
-// Whether the segment extremes of the next evaluation are those of the last
-// one, when nothing but the last bar changed since (lastBarMark: it has a
-// mark, of value lastThird).
-inline bool SameSegmentTail(const Engine& engine, bool lastBarMark, float lastThird) {
-    const Engine::TailInputs& inputs = engine.tailInputs;
-    if (!engine.tailInputsKnown || inputs.lastBarMark != static_cast<int32_t>(lastBarMark)) {
-        return false;
+// The first bar t from `from` to `to` - 1 whose segment extremes may differ
+// from the last evaluation's, when nothing but the last bar changes over
+// those bars (to where there is none): the bar's mark (third[t] above 0)
+// comes or goes, or what the steps read of it turns.
+inline int32_t FirstSegmentTurn(const Engine& engine, const float* third, int32_t from,
+                                int32_t to) {
+    if (!engine.tailInputsKnown) return from;
+    const bool marked = engine.tailInputs.lastBarMark != 0;
+    const bool tested = marked && engine.lastBarTested;
+    const StrokeRecord stroke = engine.lastBarStroke;
+    const int32_t decides = engine.tailInputs.lastBarDecides;
+    for (int32_t t = from; t < to; ++t) {
+        if ((t > 0 && IsMark(third[t])) != marked) return t;
+        if (tested && LastBarDecides(stroke, third[t]) != decides) return t;
     }
-    return !lastBarMark || !engine.lastBarTested ||
-           LastBarDecides(engine.lastBarStroke, lastThird) == inputs.lastBarDecides;
+    return to;
 }
 
 // For a history that knows the stroke endpoints of every prefix already:

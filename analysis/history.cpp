@@ -125,12 +125,16 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
     rows.reserve(2 * endpoints.size() + 16);
     size_t next = 0;  // the next endpoint to enter the result
     const EverLast* lastEndpoint = nullptr;
-    for (int32_t t = 0; t < bars; ++t) {
-        const bool lastBarMark = t > 0 && IsMark(third[t]);
+    int32_t t = 0;
+    while (t < bars) {
         const bool entering = next < endpoints.size() && endpoints[next].bar + 1 == t;
-        // Mostly only the last bar's mark moves, and the extremes stay.
-        if (!entering && SameSegmentTail(engine, lastBarMark, third[t])) continue;
-        if (entering) {
+        if (!entering) {
+            // Until the next endpoint enters only the last bar's mark moves,
+            // and mostly the extremes stay.
+            const int32_t until = next < endpoints.size() ? endpoints[next].bar + 1 : bars;
+            t = FirstSegmentTurn(engine, third, t, until);
+            if (t == until) continue;
+        } else {
             const EverLast& e = endpoints[next];
             const bool replaces = lastEndpoint != nullptr && lastEndpoint->replaced;
             if (lastEndpoint != nullptr && !replaces) {
@@ -147,10 +151,11 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
         if (lastEndpoint != nullptr && IsMark(lastEndpoint->value)) {
             tail[tailCount++] = Mark{lastEndpoint->bar, lastEndpoint->value};
         }
-        if (lastBarMark) tail[tailCount++] = Mark{t, third[t]};
+        if (t > 0 && IsMark(third[t])) tail[tailCount++] = Mark{t, third[t]};
         EvaluateSegments(&engine, t, tail, tailCount);
         FollowList(t, STROKESEG_SEGMENT, engine.segments, engine.firstChangedSegment, &segmentRows,
                    &rows);
+        ++t;
     }
     return rows;
 }
