@@ -1,0 +1,110 @@
+// A stream called from a host that left the SSE control register in a state
+// of its own (exceptions unmasked, another rounding mode, flush-to-zero and
+// denormals-are-zero, sticky flags set): every append and update gives the
+// result of the IEEE default state, raises no trap (a trap ends the run with
+// SIGFPE) and hands MXCSR back exactly as the caller left it, none of the
+// call's own flags added.
+#include <gtest/gtest.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <xmmintrin.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+
+#include "prefix_results.h"
+#include "support/random_series.h"
+#include "support/series_match.h"
+
+namespace {
+
+constexpr uint32_t kIeeeDefault = 0x1F80;
+
+const uint32_t kHostStates[] = {
+    kIeeeDefault,
+    0x1F80 | 0x3F,  // every sticky flag set
+    0x1900,         // invalid, divide-by-zero and overflow unmasked
+    0x0000,         // every exception unmasked
+    0xFFC0,         // toward zero, flush-to-zero, denormals-are-zero
+    0x193F,         // traps unmasked and sticky flags set
+};
+
+struct Fed {
+    std::vector<float> strokes, segments;
+    std::vector<strokeseg_point> strokePoints, segmentPoints;
+};
+
+// Every bar appended at a draft first (NaN, a denormal or the bar's own
+// values) and then updated to its values, each call under state.
+Fed FeedUnder(uint32_t state, const Bars& bars, uint32_t seed) {
+    std::mt19937 rng(seed);
+    const float drafts[] = {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::denorm_min(), 0.0f};
+    strokeseg_stream* stream = strokeseg_stream_new();
+    for (size_t i = 0; i < bars.high.size(); ++i) {
+        const float draft = drafts[rng() % 3];
+        const float high = rng() % 2 ? draft : bars.high[i];
+        _mm_setcsr(state);
+        const int appended = strokeseg_stream_append(stream, high, bars.low[i], draft);
+        const uint32_t afterAppend = _mm_getcsr();
+        _mm_setcsr(state);
+        const int updated =
+            strokeseg_stream_update_last(stream, bars.high[i], bars.low[i], bars.third[i]);
+        const uint32_t afterUpdate = _mm_getcsr();
+        _mm_setcsr(kIeeeDefault);
+        EXPECT_EQ(appended, STROKESEG_OK);
+        EXPECT_EQ(updated, STROKESEG_OK);
+        EXPECT_EQ(afterAppend, state) << "bar " << i << std::hex << ": after the append";
+        EXPECT_EQ(afterUpdate, state) << "bar " << i << std::hex << ": after the update";
+    }
+    const auto n = static_cast<size_t>(strokeseg_stream_bars(stream));
+    Fed fed{std::vector<float>(n), std::vector<float>(n), {}, {}};
+    strokeseg_stream_series(stream, fed.strokes.data(), fed.segments.data());
+    fed.strokePoints = Points(strokeseg_stream_points(stream, STROKESEG_STROKE),
+                              strokeseg_stream_count(stream, STROKESEG_STROKE));
+    fed.segmentPoints = Points(strokeseg_stream_points(stream, STROKESEG_SEGMENT),
+                               strokeseg_stream_count(stream, STROKESEG_SEGMENT));
+    strokeseg_stream_free(stream);
+    return fed;
+}
+
+bool SameList(const std::vector<strokeseg_point>& a, const std::vector<strokeseg_point>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].bar != b[i].bar || a[i].kind != b[i].kind || !SameBits(a[i].value, b[i].value) ||
+            a[i].provisional != b[i].provisional) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(StreamFloatState, EveryCallGivesTheDefaultResultAndHandsTheStateBack) {
+    std::mt19937 rng(kRandomSeriesSeed);
+    std::vector<Bars> series;
+    for (size_t length : {size_t{40}, size_t{300}, size_t{1500}}) {
+        const RandomPriceBars r = MakeRandomBars(rng, length, true);
+        series.push_back(Bars{"grid " + std::to_string(length), r.high, r.low, r.third});
+    }
+    for (const Bars& bars : series) {
+        SCOPED_TRACE(bars.name);
+        const Fed expected = FeedUnder(kIeeeDefault, bars, 7);
+        ASSERT_TRUE(
+            SameSeries(expected.strokes,
+                       PluginOnPrefix(bars, static_cast<int32_t>(bars.high.size() - 1)).strokes));
+        for (uint32_t state : kHostStates) {
+            SCOPED_TRACE(state);
+            const Fed fed = FeedUnder(state, bars, 7);
+            EXPECT_TRUE(SameSeries(fed.strokes, expected.strokes));
+            EXPECT_TRUE(SameSeries(fed.segments, expected.segments));
+            EXPECT_TRUE(SameList(fed.strokePoints, expected.strokePoints));
+            EXPECT_TRUE(SameList(fed.segmentPoints, expected.segmentPoints));
+        }
+    }
+}
+
+}  // namespace
+
+#endif
