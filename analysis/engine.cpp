@@ -205,6 +205,7 @@ void Evaluate(Engine* engine) {
     }
 
     const int32_t finalStrokes = engine->finalStrokes;
+    const auto publishedStrokes = static_cast<int32_t>(engine->strokes.size());
     engine->changes.clear();
     Publish(
         engine, &engine->strokes, finalStrokes, finalStrokes + strokeTailCount,
@@ -213,6 +214,17 @@ void Evaluate(Engine* engine) {
                                     : strokeTail[i - finalStrokes];
         },
         STROKESEG_STROKE, &engine->firstChangedStroke);
+    // Mostly the endpoints stayed, and only the last bar's mark moved.
+    const bool sameEndpoints = engine->firstChangedStroke == publishedStrokes &&
+                               publishedStrokes == finalStrokes + strokeTailCount &&
+                               engine->committed == engine->tailInputs.committed;
+    if (sameEndpoints &&
+        !SegmentTailTurns(*engine, (t > 0 || engine->forming) && IsMark(engine->lastThird),
+                          engine->lastThird)) {
+        engine->firstChangedSegment = static_cast<int32_t>(engine->segments.size());
+        engine->lineFirst = engine->lineLast = -1;
+        return;
+    }
     EvaluateSegments(engine, t, tailMarks, tailMarkCount);
 }
 

@@ -104,20 +104,23 @@ inline int32_t LastBarDecides(const StrokeRecord& stroke, float last) {
     return stroke.direction == StrokeDown ? stroke.high >= last : stroke.low <= last;
 }
 
-// The first bar t from `from` to `to` - 1 whose segment extremes may differ
-// from the last evaluation's, when nothing but the last bar changes over
-// those bars (to where there is none): the bar's mark (third[t] above 0)
-// comes or goes, or what the steps read of it turns.
+// Whether the segment extremes may differ from the last evaluation's when
+// nothing but the last bar changed since: its mark (lastBarMark, of value
+// lastThird) came or went, or what the steps read of it turned.
+inline bool SegmentTailTurns(const Engine& engine, bool lastBarMark, float lastThird) {
+    if (!engine.tailInputsKnown) return true;
+    const bool marked = engine.tailInputs.lastBarMark != 0;
+    if (lastBarMark != marked) return true;
+    return marked && engine.lastBarTested &&
+           LastBarDecides(engine.lastBarStroke, lastThird) != engine.tailInputs.lastBarDecides;
+}
+
+// The first bar t from `from` to `to` - 1 at which SegmentTailTurns, when
+// nothing but the last bar changes over those bars (to where there is none).
 inline int32_t FirstSegmentTurn(const Engine& engine, const float* third, int32_t from,
                                 int32_t to) {
-    if (!engine.tailInputsKnown) return from;
-    const bool marked = engine.tailInputs.lastBarMark != 0;
-    const bool tested = marked && engine.lastBarTested;
-    const StrokeRecord stroke = engine.lastBarStroke;
-    const int32_t decides = engine.tailInputs.lastBarDecides;
     for (int32_t t = from; t < to; ++t) {
-        if ((t > 0 && IsMark(third[t])) != marked) return t;
-        if (tested && LastBarDecides(stroke, third[t]) != decides) return t;
+        if (SegmentTailTurns(engine, t > 0 && IsMark(third[t]), third[t])) return t;
     }
     return to;
 }
