@@ -40,6 +40,9 @@ float LoadF32(const char* p) {
     return value;
 }
 
+// What to do about a file whose records make no sense.
+constexpr const char* kFixDamaged = "download the data again in the terminal";
+
 // "record 3 at byte 64", records counted from 1.
 std::string RecordText(int64_t record) {
     return "record " + std::to_string(record) + " at byte " +
@@ -58,7 +61,9 @@ bool StartRecords(std::string_view bytes, const std::string& fileName, bool intr
         read->error = fileName + ": size " + std::to_string(bytes.size()) +
                       " bytes is not a whole number of 32-byte records (" +
                       std::to_string(bytes.size() % kTdxRecordBytes) + " bytes over at byte " +
-                      std::to_string(bytes.size() - bytes.size() % kTdxRecordBytes) + ")";
+                      std::to_string(bytes.size() - bytes.size() % kTdxRecordBytes) +
+                      "); if it is cut short, " + kFixDamaged +
+                      "; if it is a text file, name it .csv or give --format csv";
         return false;
     }
     read->history.intraday = intraday;
@@ -249,7 +254,8 @@ PriceRead ReadDayRecords(std::string_view bytes, const std::string& fileName, in
                 blanks.Note(r + 1);
                 continue;
             }
-            read.error = RecordPlace(fileName, r + 1) + ": impossible date " + std::to_string(date);
+            read.error = RecordPlace(fileName, r + 1) + ": impossible date " +
+                         std::to_string(date) + "; " + kFixDamaged;
             return Finished(std::move(read));
         }
         float prices[4];
@@ -298,12 +304,13 @@ PriceRead ReadMinuteRecords(std::string_view bytes, const std::string& fileName)
             }
             read.error = RecordPlace(fileName, r + 1) + ": impossible date " +
                          std::to_string(packedDate) + " (year " + std::to_string(year) +
-                         ", month " + std::to_string(month) + ", day " + std::to_string(day) + ")";
+                         ", month " + std::to_string(month) + ", day " + std::to_string(day) +
+                         "); " + kFixDamaged;
             return Finished(std::move(read));
         }
         if (minutes >= 24 * 60) {
             read.error = RecordPlace(fileName, r + 1) + ": impossible time " +
-                         std::to_string(minutes) + " minutes after midnight";
+                         std::to_string(minutes) + " minutes after midnight; " + kFixDamaged;
             return Finished(std::move(read));
         }
         float prices[4];
@@ -311,7 +318,7 @@ PriceRead ReadMinuteRecords(std::string_view bytes, const std::string& fileName)
             prices[k] = LoadF32(record + 4 + 4 * k);
             if (!std::isfinite(prices[k])) {
                 read.error = RecordPlace(fileName, r + 1) + ": " + kPriceNames[k] +
-                             " is not a finite number";
+                             " is not a finite number; " + kFixDamaged;
                 return Finished(std::move(read));
             }
         }

@@ -362,11 +362,15 @@ TEST(Analyze, BadInputNamesThePlaceAndLeavesTheOutputAlone) {
          ":4: 2021-03-02 follows 2021-03-05 in a file that runs oldest first; sort the bars by "
          "date"},
         {"size not a multiple of 32", "cut.day", day.substr(0, 100), false,
-         ": size 100 bytes is not a whole number of 32-byte records (4 bytes over at byte 96)"},
+         ": size 100 bytes is not a whole number of 32-byte records (4 bytes over at byte 96)"
+         "; if it is cut short, download the data again in the terminal; if it is a text file, "
+         "name it .csv or give --format csv"},
         {"impossible date in a daily record", "date.day", badDayDate, false,
-         ": record 3 at byte 64: impossible date 20210332"},
+         ": record 3 at byte 64: impossible date 20210332; download the data again in the "
+         "terminal"},
         {"impossible date in a minute record", "date.lc5", badMinuteDate, false,
-         ": record 4 at byte 96: impossible date 35148 (year 2021, month 3, day 32)"},
+         ": record 4 at byte 96: impossible date 35148 (year 2021, month 3, day 32); download the "
+         "data again in the terminal"},
         {"no bars", "empty.day", "", false, ": no price bars"},
         {"unknown extension", "prices.dat", header, false,
          ": cannot tell the format from the extension; name the file .csv, .txt, .day, .lc1 or "

@@ -116,30 +116,36 @@ TEST(TdxRecords, NamesTheRecordAndItsByteOffsetOfEachError) {
         std::string message;
     };
     const uint16_t thirteenth = (2021 - 2004) * 2048 + 13 * 100 + 1;  // month 13
+    const std::string damaged = "; download the data again in the terminal";
+    const std::string cutShort =
+        "; if it is cut short, download the data again in the terminal; if it is a text file, name "
+        "it .csv or give --format csv";
     const Case cases[] = {
         {"daily size", true, day + "x",
-         "f: size 161 bytes is not a whole number of 32-byte records (1 bytes over at byte 160)"},
+         "f: size 161 bytes is not a whole number of 32-byte records (1 bytes over at byte 160)" +
+             cutShort},
         {"minute size", false, minute.substr(0, 70),
-         "f: size 70 bytes is not a whole number of 32-byte records (6 bytes over at byte 64)"},
+         "f: size 70 bytes is not a whole number of 32-byte records (6 bytes over at byte 64)" +
+             cutShort},
         {"empty", true, "", "f: no price bars"},
         {"daily impossible date", true, Patched(day, 2, 0, 20210229),
-         "f: record 3 at byte 64: impossible date 20210229"},
+         "f: record 3 at byte 64: impossible date 20210229" + damaged},
         {"daily zero date", true, Patched(day, 0, 0, 0),
-         "f: record 1 at byte 0: impossible date 0"},
+         "f: record 1 at byte 0: impossible date 0" + damaged},
         {"daily date past the end of the month before", true, Patched(day, 3, 0, 20210332),
-         "f: record 4 at byte 96: impossible date 20210332"},
+         "f: record 4 at byte 96: impossible date 20210332" + damaged},
         {"daily day zero of the month before", true, Patched(day, 2, 0, 20210300),
-         "f: record 3 at byte 64: impossible date 20210300"},
+         "f: record 3 at byte 64: impossible date 20210300" + damaged},
         {"daily date out of order", true, Patched(day, 3, 0, 20210301),
          "f: record 4 at byte 96: 2021-03-01 follows 2021-03-03 in a file that runs oldest first; "
          "sort the bars by date"},
         {"minute impossible date", false, Patched(minute, 1, 0, thirteenth),
-         "f: record 2 at byte 32: impossible date 36117 (year 2021, month 13, day 1)"},
+         "f: record 2 at byte 32: impossible date 36117 (year 2021, month 13, day 1)" + damaged},
         {"minute impossible time", false, Patched(minute, 4, 0, (1440u << 16) | uint32_t{35117}),
-         "f: record 5 at byte 128: impossible time 1440 minutes after midnight"},
+         "f: record 5 at byte 128: impossible time 1440 minutes after midnight" + damaged},
         {"minute price not finite", false,
          Patched(minute, 1, 8, FloatBits(std::numeric_limits<float>::quiet_NaN())),
-         "f: record 2 at byte 32: high is not a finite number"},
+         "f: record 2 at byte 32: high is not a finite number" + damaged},
         {"minute time repeated", false, Patched(minute, 1, 0, (575u << 16) | uint32_t{35117}),
          "f: record 2 at byte 32: 2021-03-01 09:35 repeats the bar before it; remove one of the "
          "two"},
