@@ -151,22 +151,6 @@ void Publish(Engine* engine, std::vector<strokeseg_point>* published, int32_t fi
     for (int32_t i = d; i < newCount; ++i) (*published)[static_cast<size_t>(i)] = newAt(i);
 }
 
-// Field by field: the inputs were just written so, and a wide compare would
-// stall on reading them back.
-bool SameInputs(const Engine::TailInputs& a, const Engine::TailInputs& b) {
-    if (a.committed != b.committed || a.markCount != b.markCount ||
-        a.lastBarMark != b.lastBarMark || a.lastBarDecides != b.lastBarDecides) {
-        return false;
-    }
-    for (int32_t i = 0; i < 3; ++i) {
-        if (a.marks[i].bar != b.marks[i].bar ||
-            BitsOf(a.marks[i].value) != BitsOf(b.marks[i].value)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The result on all bars seen: the sealed state plus the tail.
 void Evaluate(Engine* engine) {
     const int32_t t = engine->bars - 1;
@@ -235,17 +219,13 @@ void Evaluate(Engine* engine) {
 void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t tailMarkCount) {
     const auto stable = static_cast<int32_t>(engine->marks.size());
     const std::vector<Mark>& marks = engine->marks;
-    Engine::TailInputs inputs{};
-    inputs.committed = engine->committed;
-    inputs.markCount = tailMarkCount;
     const bool lastBarMark = tailMarkCount > 0 && tailMarks[tailMarkCount - 1].bar == t;
-    for (int32_t i = 0; i < tailMarkCount - (lastBarMark ? 1 : 0); ++i)
-        inputs.marks[i] = tailMarks[i];
+    const int32_t endpointMarks = tailMarkCount - (lastBarMark ? 1 : 0);
+    int32_t lastBarDecides = 0;
     engine->lastBarTested = false;
     if (lastBarMark) {
         // The last mark ends the last stroke, which only the step three
         // strokes before reads, and only for its high or low.
-        inputs.lastBarMark = 1;
         const int32_t s = stable + tailMarkCount - 4;
         if (s >= 3 && s >= engine->nextStroke) {
             auto markAt = [&](int32_t i) {
@@ -253,16 +233,33 @@ void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t 
             };
             engine->lastBarStroke = StrokeBetween(markAt(s), markAt(s + 1));
             engine->lastBarTested = true;
-            inputs.lastBarDecides =
+            lastBarDecides =
                 LastBarDecides(engine->lastBarStroke, tailMarks[tailMarkCount - 1].value);
         }
     }
-    if (engine->tailInputsKnown && SameInputs(inputs, engine->tailInputs)) {
+    // Compared and kept field by field from registers: a record just written
+    // field by field and read back whole would stall.
+    Engine::TailInputs& known = engine->tailInputs;
+    bool same = engine->tailInputsKnown && known.committed == engine->committed &&
+                known.markCount == tailMarkCount &&
+                known.lastBarMark == static_cast<int32_t>(lastBarMark) &&
+                known.lastBarDecides == lastBarDecides;
+    for (int32_t i = 0; i < 3; ++i) {
+        const int32_t bar = i < endpointMarks ? tailMarks[i].bar : 0;
+        const uint32_t value = i < endpointMarks ? BitsOf(tailMarks[i].value) : 0;
+        same = same && known.marks[i].bar == bar && BitsOf(known.marks[i].value) == value;
+        known.marks[i].bar = bar;
+        known.marks[i].value = FloatOf(value);
+    }
+    if (same) {
         engine->firstChangedSegment = static_cast<int32_t>(engine->segments.size());
         engine->lineFirst = engine->lineLast = -1;
         return;
     }
-    engine->tailInputs = inputs;
+    known.committed = engine->committed;
+    known.markCount = tailMarkCount;
+    known.lastBarMark = static_cast<int32_t>(lastBarMark);
+    known.lastBarDecides = lastBarDecides;
     engine->tailInputsKnown = true;
 
     SegmentFractal lastfx = engine->lastfx;
