@@ -13,6 +13,19 @@ namespace strokeseg::analysis {
 
 namespace {
 
+// A row put in place field by field: one built aside and copied whole would
+// stall on reading back what was just written.
+void AddRow(std::vector<strokeseg_row>* rows, int32_t level, int32_t kind, int32_t bar, float value,
+            int32_t appearedAt, int32_t disappearedAt) {
+    strokeseg_row& row = rows->emplace_back();
+    row.level = level;
+    row.kind = kind;
+    row.bar = bar;
+    row.value = value;
+    row.appearedAt = appearedAt;
+    row.disappearedAt = disappearedAt;
+}
+
 // rowOf[i] is the open row of item i of the list. The items from
 // firstChanged on left the result at bar t; those now there entered it.
 void FollowList(int32_t t, int32_t level, const std::vector<strokeseg_point>& list,
@@ -26,7 +39,7 @@ void FollowList(int32_t t, int32_t level, const std::vector<strokeseg_point>& li
     for (size_t i = first; i < list.size(); ++i) {
         const strokeseg_point& p = list[i];
         rowOf->push_back(static_cast<int32_t>(rows->size()));
-        rows->push_back(strokeseg_row{level, p.kind, p.bar, p.value, t, -1});
+        AddRow(rows, level, p.kind, p.bar, p.value, t, -1);
     }
 }
 
@@ -56,6 +69,13 @@ bool EndpointsEverLast(int32_t bars, const float* high, const float* low,
     float* const moved = finals + bars;
     StrokeMachine end;
     if (!RunStrokePass(bars, finals, high, low, &end, moved)) return false;
+    size_t expected = 2;  // and the two that the end may leave
+    for (int32_t block = 0; block < bars; block += kWrittenBlock) {
+        const int32_t blockBars = std::min(kWrittenBlock, bars - block);
+        expected += static_cast<size_t>(
+            PopCount(WrittenOf(finals + block, blockBars) | WrittenOf(moved + block, blockBars)));
+    }
+    found->reserve(expected);
     for (int32_t block = 0; block < bars; block += kWrittenBlock) {
         const int32_t count = std::min(kWrittenBlock, bars - block);
         const uint32_t replaced = WrittenOf(moved + block, count);
@@ -142,7 +162,7 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
             }
             const int32_t gone =
                 e.replaced && next + 1 < endpoints.size() ? endpoints[next + 1].bar + 1 : -1;
-            rows.push_back(strokeseg_row{STROKESEG_STROKE, e.kind, e.bar, e.value, t, gone});
+            AddRow(&rows, STROKESEG_STROKE, e.kind, e.bar, e.value, t, gone);
             lastEndpoint = &e;
             ++next;
         }

@@ -20,4 +20,15 @@ inline int32_t LowestSetBit(uint32_t bits) {
 #endif
 }
 
+// The number of set bits.
+inline int32_t PopCount(uint32_t bits) {
+#if defined(_MSC_VER)
+    bits = bits - ((bits >> 1) & 0x55555555u);
+    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+    return static_cast<int32_t>((((bits + (bits >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+#else
+    return __builtin_popcount(bits);
+#endif
+}
+
 }  // namespace strokeseg
