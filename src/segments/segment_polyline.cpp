@@ -21,8 +21,13 @@ struct Extreme {
 // a full buffer is drawn then, before the new one is added.
 constexpr int32_t kHeldExtremes = 16;
 
-// The strokes kept: a power of two above the six that a step reads.
-constexpr int32_t kStrokeRing = 8;
+// The strokes kept: a power of two above the six that a step reads, so
+// that a stroke's place is its number masked.
+constexpr uint32_t kStrokeRing = 8;
+
+inline uint32_t RingPlace(int32_t stroke) {
+    return static_cast<uint32_t>(stroke) & (kStrokeRing - 1);
+}
 
 struct Polyline {
     float* out;
@@ -81,7 +86,7 @@ void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexc
     float openValue = 0.0f;
     ForEachMark(dataLen, marks, [&](int32_t k, float b) {
         if (markCount > 0) {
-            ring[(markCount - 1) % kStrokeRing] = StrokeBetween(openBar, openValue, k, b);
+            ring[RingPlace(markCount - 1)] = StrokeBetween(openBar, openValue, k, b);
         }
         openBar = k;
         openValue = b;
@@ -89,8 +94,8 @@ void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexc
         ++markCount;
         if (s < 3) return;
         const SegmentStep step =
-            StepSegmentStroke(&lastfx, ring[(s - 3) % kStrokeRing], ring[(s - 2) % kStrokeRing],
-                              ring[s % kStrokeRing], ring[(s + 2) % kStrokeRing]);
+            StepSegmentStroke(&lastfx, ring[RingPlace(s - 3)], ring[RingPlace(s - 2)],
+                              ring[RingPlace(s)], ring[RingPlace(s + 2)]);
         if (!step.accepted) return;
         if (step.clearedBar >= 0) TakeBack(&line, step.clearedBar);
         if (step.confirmedBar >= 0) Append(&line, step.confirmedBar, step.confirmedValue);
