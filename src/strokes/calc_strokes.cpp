@@ -13,6 +13,10 @@ namespace strokeseg {
 
 namespace {
 
+// The bars of a zig-zag's warm-up that may fail to lie beyond their
+// neighbours.
+constexpr int32_t kZigzagMisses = 2;
+
 int32_t LanesOf(StrokePath path) {
 #if defined(STROKESEG_HAS_SSE2)
     if (path == StrokePathAvx2) return 8;
@@ -63,6 +67,22 @@ void ApplyLaneMoves(const int32_t* lastBars, const float* lastValues, const uint
         const bool madeFinal = (finalBits[cell / 32] >> (cell % 32) & 1u) != 0;
         if (after != bar && bar != 0 && !madeFinal) moved[bar] = lastValues[cell];
     }
+}
+
+// Whether all but a few of bars from + 1 to to - 2 lie beyond both their
+// neighbours (a higher high or a lower low than both): a zig-zag, in which
+// every merged bar is a fractal and the distance rule alone picks the
+// endpoints, so that their phase goes back to the first bar and no guess a
+// warm-up back finds it. Such a series starts on the scalar machine.
+bool LooksLikeZigzag(const float* high, const float* low, int32_t from, int32_t to) {
+    int32_t beyond = 0;
+    for (int32_t j = from + 1; j + 1 < to; ++j) {
+        // Bitwise, so that the test has no branch to mispredict.
+        const bool peak = (high[j] > high[j - 1]) & (high[j] > high[j + 1]);
+        const bool trough = (low[j] < low[j - 1]) & (low[j] < low[j + 1]);
+        beyond += static_cast<int32_t>(peak | trough);
+    }
+    return beyond + kZigzagMisses >= to - from - 2;
 }
 
 // The scalar machine over bars from to to - 1, with the moves when wanted.
@@ -184,6 +204,7 @@ bool RunPass(StrokePath path, int32_t dataLen, float* out, const float* inA, con
         // series cost little more than the scalar machine.
         int32_t backOff = 0;
         int32_t scalarRounds = 0;
+        if (LooksLikeZigzag(inA, inB, 1, firstStart)) backOff = scalarRounds = 1;
         for (int32_t chunk = firstChunk; chunk > 0; chunk = ChunkFrom(next, dataLen, lanes)) {
             if (scalarRounds > 0) {
                 RunScalar(&truth, next, next + lanes * chunk, inA, inB, out, moved);
