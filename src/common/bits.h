@@ -31,4 +31,14 @@ inline int32_t PopCount(uint32_t bits) {
 #endif
 }
 
+// Index of the lowest set bit of 64; bits must not be 0.
+inline int32_t LowestSetBit64(uint64_t bits) {
+#if defined(_MSC_VER)
+    const uint32_t low = static_cast<uint32_t>(bits);
+    return low != 0 ? LowestSetBit(low) : 32 + LowestSetBit(static_cast<uint32_t>(bits >> 32));
+#else
+    return __builtin_ctzll(bits);
+#endif
+}
+
 }  // namespace strokeseg

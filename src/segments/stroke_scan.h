@@ -37,13 +37,22 @@ inline uint32_t MarksOf(const float* bars, int32_t count) {
     return BlockMask<IsMarkTest>(bars, count);
 }
 
-// Calls visit(k, marks[k]) for every mark k of the series, in order.
+// Calls visit(k, marks[k]) for every mark k of the series, in order. Two
+// blocks are visited as one mask: how many marks a mask holds follows the
+// prices, and the end of each mask's loop is mispredicted about once.
 template <class Visit>
 inline void ForEachMark(int32_t dataLen, const float* marks, Visit visit) {
-    for (int32_t first = 0; first < dataLen; first += kMarkBlock) {
+    for (int32_t first = 0; first < dataLen; first += 2 * kMarkBlock) {
         const int32_t bars = dataLen - first < kMarkBlock ? dataLen - first : kMarkBlock;
-        for (uint32_t found = MarksOf(marks + first, bars); found != 0; found &= found - 1) {
-            const int32_t k = first + LowestSetBit(found);
+        uint64_t found = MarksOf(marks + first, bars);
+        if (dataLen - first > kMarkBlock) {
+            const int32_t rest = dataLen - first - kMarkBlock;
+            found |= static_cast<uint64_t>(
+                         MarksOf(marks + first + kMarkBlock, rest < kMarkBlock ? rest : kMarkBlock))
+                     << kMarkBlock;
+        }
+        for (; found != 0; found &= found - 1) {
+            const int32_t k = first + LowestSetBit64(found);
             visit(k, marks[k]);
         }
     }
