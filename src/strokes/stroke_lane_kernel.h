@@ -41,8 +41,10 @@ struct LaneState {
     // The middle of the next window; above is its side (below where 0).
     F middleHigh, middleLow, above;
     I middleBefore;
-    // The last endpoint; top and bottom are its kind (none where both 0).
-    F top, bottom, lastValue;
+    // The last endpoint; top tells its kind. There is none where lastMark
+    // is 0: bar 0 is the middle of no window, in a lane as in the series
+    // (a lane's guess lies after bar 0 and makes no fractal of its own).
+    F top, lastValue;
     I lastMark, lastBefore, distance;
     F sawNaN;  // gathered a block of steps at a time
 };
@@ -64,10 +66,13 @@ LaneState<V> GuessedStart(const float* high, const float* low, const int32_t* ba
     const F openHigh = V::LoadF(h);
     const F openLow = V::LoadF(l);
     const typename V::I before = V::SubI(V::LoadI(bars), V::Set1I(1));
-    return LaneState<V>{
-        openHigh, openLow,    zero,       before,     zero,
-        zero,     zero,       V::ZeroI(), zero,       zero,
-        zero,     V::ZeroI(), V::ZeroI(), V::ZeroI(), V::CmpUnordered(openHigh, openLow)};
+    return LaneState<V>{openHigh,   openLow,
+                        zero,       before,
+                        zero,       zero,
+                        zero,       V::ZeroI(),
+                        zero,       zero,
+                        V::ZeroI(), V::ZeroI(),
+                        V::ZeroI(), V::CmpUnordered(openHigh, openLow)};
 }
 
 // One bar for every lane of *state (barBefore is the bar before it);
@@ -99,22 +104,21 @@ inline typename V::F LaneStep(LaneState<V>* state, typename V::F h, typename V::
     // kind: four merged bars of distance, or three and a span of four bars
     // from the first bar of the last endpoint's middle (markBar - lastBefore
     // is one more than that span).
-    const F known = V::Or(s.top, s.bottom);
-    const F same = V::Or(V::And(s.top, isTop), V::And(s.bottom, isBottom));
+    const F none = V::CastF(V::CmpEqI(s.lastMark, V::ZeroI()));
+    const F same = V::AndNot(none, V::Select(s.top, isTop, isBottom));
     const F reaches =
         V::Select(s.above, V::CmpGe(value, s.lastValue), V::CmpGe(s.lastValue, value));
-    const F farEnough =
-        V::CastF(V::OrI(V::CmpGtI(s.distance, V::Set1I(kFarEnough - 1)),
-                        V::AndI(V::CmpEqI(s.distance, V::Set1I(3)),
-                                V::CmpGtI(V::SubI(markBar, s.lastBefore), V::Set1I(4)))));
+    // The distance is at most kFarEnough, so the span counts as one more
+    // merged bar of distance (a mask of all ones is -1).
+    const I spans = V::CmpGtI(V::SubI(markBar, s.lastBefore), V::Set1I(4));
+    const F farEnough = V::CastF(V::CmpGtI(V::SubI(s.distance, spans), V::Set1I(kFarEnough - 1)));
     // The first endpoint is taken wherever it lies.
-    const F accept = V::AndNot(V::AndNot(V::Select(same, reaches, farEnough), known), fractal);
-    const F madeFinal = V::AndNot(same, V::And(known, accept));
+    const F accept = V::And(fractal, V::Or(V::Select(same, reaches, farEnough), none));
+    const F madeFinal = V::AndNot(same, V::AndNot(none, accept));
     *lastBar = s.lastMark;
     *lastValue = s.lastValue;
 
     s.top = V::Select(accept, isTop, s.top);
-    s.bottom = V::Select(accept, isBottom, s.bottom);
     s.lastValue = V::Select(accept, value, s.lastValue);
     s.lastMark = V::SelectI(accept, markBar, s.lastMark);
     s.lastBefore = V::SelectI(accept, s.middleBefore, s.lastBefore);
@@ -146,9 +150,8 @@ void SaveLanes(const LaneState<V>& s, StrokeMachine* machines) {
     constexpr int kLanes = V::kLanes;
     float openHigh[kLanes], openLow[kLanes], middleHigh[kLanes], middleLow[kLanes],
         lastValue[kLanes];
-    int32_t up[kLanes], above[kLanes], top[kLanes], bottom[kLanes], openBefore[kLanes],
-        middleBefore[kLanes], lastMark[kLanes], lastBefore[kLanes], distance[kLanes],
-        sawNaN[kLanes];
+    int32_t up[kLanes], above[kLanes], top[kLanes], openBefore[kLanes], middleBefore[kLanes],
+        lastMark[kLanes], lastBefore[kLanes], distance[kLanes], sawNaN[kLanes];
     V::StoreF(openHigh, s.openHigh);
     V::StoreF(openLow, s.openLow);
     V::StoreF(middleHigh, s.middleHigh);
@@ -157,7 +160,6 @@ void SaveLanes(const LaneState<V>& s, StrokeMachine* machines) {
     V::StoreI(up, V::CastI(s.up));
     V::StoreI(above, V::CastI(s.above));
     V::StoreI(top, V::CastI(s.top));
-    V::StoreI(bottom, V::CastI(s.bottom));
     V::StoreI(openBefore, s.openBefore);
     V::StoreI(middleBefore, s.middleBefore);
     V::StoreI(lastMark, s.lastMark);
@@ -174,7 +176,7 @@ void SaveLanes(const LaneState<V>& s, StrokeMachine* machines) {
         m.choice.middleFirstBar = middleBefore[k] + 1;
         m.choice.middleSide = above[k] ? SideAbove : SideBelow;
         m.choice.last =
-            StrokeEndpoint{top[k] ? FractalTop : (bottom[k] ? FractalBottom : FractalNone),
+            StrokeEndpoint{lastMark[k] == 0 ? FractalNone : (top[k] ? FractalTop : FractalBottom),
                            lastMark[k], lastValue[k], lastBefore[k] + 1};
         m.choice.distance = distance[k];
     }
