@@ -183,8 +183,8 @@ void SaveLanes(const LaneState<V>& s, StrokeMachine* machines) {
 }
 
 // kLanes steps of every lane of *state from the bars at offset t of each
-// lane's run, *barBefore the bar before them: the bars are read as one
-// vector per lane and turned into one vector per step. With record, step
+// lane's run, *barBefore the bar before them: the bars are read per lane
+// and turned into one vector per step. With record, step
 // `row + u` of the chunk fills its cells; *word gathers the bits of a word
 // of finalBits over blocks.
 template <class V, bool record>
@@ -196,12 +196,8 @@ inline void LaneBlock(LaneState<V>* state, const float* const* highs, const floa
     constexpr int kLanes = V::kLanes;
     constexpr int kStepsPerWord = 32 / kLanes;
     F h[kLanes], l[kLanes];
-    for (int k = 0; k < kLanes; ++k) {
-        h[k] = V::LoadF(highs[k] + t);
-        l[k] = V::LoadF(lows[k] + t);
-    }
-    V::Transpose(h);
-    V::Transpose(l);
+    V::LoadSteps(highs, t, h);
+    V::LoadSteps(lows, t, l);
     F sawNaN = state->sawNaN;
     for (int u = 0; u < kLanes; ++u) sawNaN = V::Or(sawNaN, V::CmpUnordered(h[u], l[u]));
     state->sawNaN = sawNaN;

@@ -44,7 +44,11 @@ struct Sse2 {
     static I CmpEqI(I a, I b) { return _mm_cmpeq_epi32(a, b); }
     static int MoveMask(F m) { return _mm_movemask_ps(m); }
     static I SelectI(F m, I a, I b) { return CastI(Select(m, CastF(a), CastF(b))); }
-    static void Transpose(F r[4]) { _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]); }
+    // r[u] gets bar t + u of every lane k, from lanes[k].
+    static void LoadSteps(const float* const* lanes, int32_t t, F r[4]) {
+        for (int k = 0; k < 4; ++k) r[k] = LoadF(lanes[k] + t);
+        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+    }
 };
 
 }  // namespace
