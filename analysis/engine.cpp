@@ -220,46 +220,62 @@ void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t 
     const auto stable = static_cast<int32_t>(engine->marks.size());
     const std::vector<Mark>& marks = engine->marks;
     const bool lastBarMark = tailMarkCount > 0 && tailMarks[tailMarkCount - 1].bar == t;
-    const int32_t endpointMarks = tailMarkCount - (lastBarMark ? 1 : 0);
+    auto markAt = [&](int32_t i) {
+        return i < stable ? marks[static_cast<size_t>(i)] : tailMarks[i - stable];
+    };
+    // The last two marks only end the strokes two after the last two steps,
+    // which read of them only whether the stroke examined reaches them: the
+    // extremes depend on the tail marks before those as they are, and on
+    // those two by the outcome of each such test alone.
+    const int32_t markCount = stable + tailMarkCount;
+    const int32_t exactMarks = std::max(0, tailMarkCount - 2);
     int32_t lastBarDecides = 0;
+    int32_t beforeLastReads = 0;
     engine->lastBarTested = false;
-    if (lastBarMark) {
-        // The last mark ends the last stroke, which only the step three
-        // strokes before reads, and only for its high or low.
-        const int32_t s = stable + tailMarkCount - 4;
-        if (s >= 3 && s >= engine->nextStroke) {
-            auto markAt = [&](int32_t i) {
-                return i < stable ? marks[static_cast<size_t>(i)] : tailMarks[i - stable];
-            };
-            engine->lastBarStroke = StrokeBetween(markAt(s), markAt(s + 1));
-            engine->lastBarTested = true;
-            lastBarDecides =
-                LastBarDecides(engine->lastBarStroke, tailMarks[tailMarkCount - 1].value);
+    const int32_t lastStep = markCount - 4;
+    if (tailMarkCount > 0 && lastStep >= 3 && lastStep >= engine->nextStroke) {
+        const StrokeRecord stroke = StrokeBetween(markAt(lastStep), markAt(lastStep + 1));
+        lastBarDecides = LastBarDecides(stroke, tailMarks[tailMarkCount - 1].value);
+        if (tailMarkCount > 1) {
+            beforeLastReads = LastBarDecides(stroke, tailMarks[tailMarkCount - 2].value);
         }
+        if (lastBarMark) {
+            engine->lastBarStroke = stroke;
+            engine->lastBarTested = true;
+        }
+    }
+    const int32_t stepBefore = lastStep - 1;
+    if (tailMarkCount > 1 && stepBefore >= 3 && stepBefore >= engine->nextStroke) {
+        const StrokeRecord stroke = StrokeBetween(markAt(stepBefore), markAt(stepBefore + 1));
+        beforeLastReads |= LastBarDecides(stroke, tailMarks[tailMarkCount - 2].value) << 1;
     }
     // Compared and kept field by field from registers: a record just written
     // field by field and read back whole would stall.
     Engine::TailInputs& known = engine->tailInputs;
-    bool same = engine->tailInputsKnown && known.committed == engine->committed &&
-                known.markCount == tailMarkCount &&
-                known.lastBarMark == static_cast<int32_t>(lastBarMark) &&
-                known.lastBarDecides == lastBarDecides;
-    for (int32_t i = 0; i < 3; ++i) {
-        const int32_t bar = i < endpointMarks ? tailMarks[i].bar : 0;
-        const uint32_t value = i < endpointMarks ? BitsOf(tailMarks[i].value) : 0;
-        same = same && known.marks[i].bar == bar && BitsOf(known.marks[i].value) == value;
+    bool sameButLastBar = engine->tailInputsKnown && known.committed == engine->committed &&
+                          known.markCount == tailMarkCount &&
+                          known.lastBarMark == static_cast<int32_t>(lastBarMark) &&
+                          known.beforeLastReads == beforeLastReads;
+    for (int32_t i = 0; i < 2; ++i) {
+        const int32_t bar = i < exactMarks ? tailMarks[i].bar : 0;
+        const uint32_t value = i < exactMarks ? BitsOf(tailMarks[i].value) : 0;
+        sameButLastBar =
+            sameButLastBar && known.marks[i].bar == bar && BitsOf(known.marks[i].value) == value;
         known.marks[i].bar = bar;
         known.marks[i].value = FloatOf(value);
     }
-    if (same) {
+    const bool lastBarTurned = known.lastBarDecides != lastBarDecides;
+    if (sameButLastBar && (!lastBarTurned || engine->lastBarIrrelevant)) {
         engine->firstChangedSegment = static_cast<int32_t>(engine->segments.size());
         engine->lineFirst = engine->lineLast = -1;
         return;
     }
+    const auto publishedSegments = static_cast<int32_t>(engine->segments.size());
     known.committed = engine->committed;
     known.markCount = tailMarkCount;
     known.lastBarMark = static_cast<int32_t>(lastBarMark);
     known.lastBarDecides = lastBarDecides;
+    known.beforeLastReads = beforeLastReads;
     engine->tailInputsKnown = true;
 
     SegmentFractal lastfx = engine->lastfx;
@@ -284,6 +300,11 @@ void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t 
         STROKESEG_SEGMENT, &engine->firstChangedSegment);
     engine->keptSegments = kept;
     engine->writtenLow = static_cast<int32_t>(written.size());
+    // Mostly the other answer of the last bar's test leaves the extremes as
+    // they were; then its later turns need no evaluation.
+    engine->lastBarIrrelevant = sameButLastBar &&
+                                engine->firstChangedSegment == publishedSegments &&
+                                publishedSegments == static_cast<int32_t>(engine->segments.size());
 
     // The last extreme of the committed step can still be replaced while it
     // stands written; all before it are final, all after it depend on the

@@ -47,11 +47,13 @@ struct Engine {
     struct TailInputs {
         int32_t committed;  // sealings that changed the stable marks
         int32_t markCount;  // tail marks, the last bar's included
-        Mark marks[3];      // those of the provisional endpoints
+        Mark marks[2];      // those before the last two, read as they are
         int32_t lastBarMark;
-        // The one thing that the last bar's mark decides: whether it lies
-        // beyond the candidate three strokes before it.
+        // What the steps read of the last mark: whether it lies within the
+        // reach of the stroke three before it; and of the mark before it,
+        // the same for the strokes two (bit 0) and three (bit 1) before it.
         int32_t lastBarDecides;
+        int32_t beforeLastReads;
     };
     int32_t committed = 0;
     TailInputs tailInputs{};
@@ -60,6 +62,10 @@ struct Engine {
     // lastBarTested.
     StrokeRecord lastBarStroke{};
     bool lastBarTested = false;
+    // Both answers of that test were evaluated on the inputs otherwise known
+    // and gave the same extremes: until another input changes, the last
+    // bar's value no longer matters.
+    bool lastBarIrrelevant = false;
 
     // Segment extremes of the result: written[0..kept), then the tail.
     std::vector<strokeseg_point> segments;
@@ -111,7 +117,7 @@ inline bool SegmentTailTurns(const Engine& engine, bool lastBarMark, float lastT
     if (!engine.tailInputsKnown) return true;
     const bool marked = engine.tailInputs.lastBarMark != 0;
     if (lastBarMark != marked) return true;
-    return marked && engine.lastBarTested &&
+    return marked && engine.lastBarTested && !engine.lastBarIrrelevant &&
            LastBarDecides(engine.lastBarStroke, lastThird) != engine.tailInputs.lastBarDecides;
 }
 
