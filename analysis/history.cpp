@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <new>
 
 #include "common/bits.h"
+#include "common/work_table.h"
 #include "engine.h"
 #include "strokes/strokes.h"
 #include "written_bars.h"
@@ -63,9 +65,13 @@ struct EverLast {
 bool EndpointsEverLast(int32_t bars, const float* high, const float* low,
                        std::vector<EverLast>* found) {
     if (HoldsPlusZero(bars, high) || HoldsPlusZero(bars, low)) return false;
-    // Written in full by the pass.
-    const std::unique_ptr<float[]> written(new float[2 * static_cast<size_t>(bars)]);
-    float* const finals = written.get();
+    // Written in full by the pass; taken as the core takes its tables (in
+    // huge pages where the system has them: fresh small pages would cost a
+    // fault and a clearing every 512 bars).
+    const std::unique_ptr<void, void (*)(void*)> written(
+        ObtainWorkTable(bars, 2 * sizeof(float), TableUncleared), ReleaseWorkTable);
+    if (written == nullptr) throw std::bad_alloc();
+    float* const finals = static_cast<float*>(written.get());
     float* const moved = finals + bars;
     StrokeMachine end;
     if (!RunStrokePass(bars, finals, high, low, &end, moved)) return false;
