@@ -122,4 +122,22 @@ TEST(BatchPass, HistoryIsThatOfTheBarsAppendedOneAtATime) {
     }
 }
 
+// The prefixes sampled are the first thousand and then one in four hundred
+// at random places (each costs the plug-in on the whole prefix).
+TEST(BatchPass, HistoryOfLongSeriesReplaysToThePluginOnSampledPrefixes) {
+    std::mt19937 rng(20261222);
+    for (const Bars& bars : LongSeries()) {
+        SCOPED_TRACE(bars.name);
+        const auto n = static_cast<int32_t>(bars.high.size());
+        const std::vector<strokeseg_row> rows = strokeseg::analysis::BuildHistory(
+            n, bars.high.data(), bars.low.data(), bars.third.data());
+        for (int32_t t = 0; t < n; t += t < 1000 ? 1 : 1 + static_cast<int32_t>(rng() % 800)) {
+            const SeriesPair expected = PluginOnPrefix(bars, t);
+            const SeriesPair replayed = ReplayRows(rows, bars, t);
+            ASSERT_TRUE(SameSeries(replayed.strokes, expected.strokes)) << "at bar " << t;
+            ASSERT_TRUE(SameSeries(replayed.segments, expected.segments)) << "at bar " << t;
+        }
+    }
+}
+
 }  // namespace
