@@ -116,8 +116,10 @@ int strokeseg_stream_append(strokeseg_stream* stream, float high, float low, flo
         return STROKESEG_BAD_ARGUMENT;
     }
     Engine* engine = &stream->engine;
-    const int result = Guarded([&] { strokeseg::analysis::ReserveForCall(engine); });
-    if (result != STROKESEG_OK) return result;
+    if (!strokeseg::analysis::HasRoomForCall(*engine)) {
+        const int result = Guarded([&] { strokeseg::analysis::ReserveForCall(engine); });
+        if (result != STROKESEG_OK) return result;
+    }
     strokeseg::analysis::AppendBar(engine, high, low, third);
     return STROKESEG_OK;
 }
@@ -127,8 +129,10 @@ int strokeseg_stream_update_last(strokeseg_stream* stream, float high, float low
     if (stream == nullptr) return STROKESEG_BAD_ARGUMENT;
     Engine* engine = &stream->engine;
     if (engine->bars == 0) return STROKESEG_NO_BAR;
-    const int result = Guarded([&] { strokeseg::analysis::ReserveForCall(engine); });
-    if (result != STROKESEG_OK) return result;
+    if (!strokeseg::analysis::HasRoomForCall(*engine)) {
+        const int result = Guarded([&] { strokeseg::analysis::ReserveForCall(engine); });
+        if (result != STROKESEG_OK) return result;
+    }
     strokeseg::analysis::UpdateLastBar(engine, high, low, third);
     return STROKESEG_OK;
 }

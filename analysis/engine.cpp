@@ -16,11 +16,6 @@ namespace {
 
 constexpr StrokeEndpoint kNoEndpoint{FractalNone, 0, 0.0f, 0};
 
-// The most items one evaluation can put past the unchanged part of a list:
-// three stroke endpoints; two segment extremes from each of at most four
-// tail steps.
-constexpr int32_t kMaxTail = 8;
-
 strokeseg_point PointOf(const StrokeEndpoint& e, int32_t provisional) {
     return strokeseg_point{e.markBar, e.kind, e.value, provisional};
 }
@@ -396,12 +391,13 @@ void ReserveForCall(Engine* engine) {
     room(&engine->marks, 2);
     room(&engine->written, 4);
     room(&engine->segments, kMaxTail + 4);
-    if (engine->changes.capacity() < 4 * kMaxTail) engine->changes.reserve(4 * kMaxTail);
+    if (engine->changes.capacity() < kMaxChanges) engine->changes.reserve(kMaxChanges);
 }
 
 void AppendBar(Engine* engine, float high, float low, float third) {
     if (engine->forming) {
         // The forming bar becomes sealed as the last evaluation fed it.
+        const size_t stableMarks = engine->marks.size();
         if (engine->bars == 1) {
             SealBarZero(engine, engine->lastHigh, engine->lastLow, engine->lastThird);
         } else {
@@ -409,7 +405,8 @@ void AppendBar(Engine* engine, float high, float low, float third) {
             if (engine->fedFinal.kind != FractalNone)
                 AddFinalEndpoint(engine, engine->fedFinal, EndpointPlace::FirstOfTail);
         }
-        CommitSegments(engine);
+        // Without a new stable mark the step has nothing new to examine.
+        if (engine->marks.size() != stableMarks) CommitSegments(engine);
     }
     engine->forming = true;
     ++engine->bars;

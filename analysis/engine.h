@@ -22,6 +22,12 @@
 
 namespace strokeseg::analysis {
 
+// The most items one evaluation can put past the unchanged part of a list:
+// three stroke endpoints; two segment extremes from each of at most four
+// tail steps. And the most change records it can make.
+constexpr int32_t kMaxTail = 8;
+constexpr size_t kMaxChanges = 4 * kMaxTail;
+
 struct Engine {
     int32_t bars = 0;           // bars seen; in a stream the last one is forming
     bool forming = false;       // the last bar may still get new values
@@ -86,6 +92,13 @@ struct Engine {
 // Makes room for what one call may add, so that the call itself allocates
 // nothing and cannot fail half way. Throws std::bad_alloc.
 void ReserveForCall(Engine* engine);
+
+// Whether there is that room already (mostly: the lists grow by doubling).
+inline bool HasRoomForCall(const Engine& engine) {
+    auto spare = [](const auto& v) { return v.capacity() - v.size(); };
+    return spare(engine.strokes) >= 4 && spare(engine.marks) >= 2 && spare(engine.written) >= 4 &&
+           spare(engine.segments) >= kMaxTail + 4 && engine.changes.capacity() >= kMaxChanges;
+}
 
 // Seals the forming bar (if any) and appends a new forming one.
 void AppendBar(Engine* engine, float high, float low, float third);
