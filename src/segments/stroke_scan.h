@@ -37,11 +37,14 @@ inline uint32_t MarksOf(const float* bars, int32_t count) {
     return BlockMask<IsMarkTest>(bars, count);
 }
 
-// Calls visit(k, marks[k]) for every mark k of the series, in order. Two
-// blocks are visited as one mask: how many marks a mask holds follows the
-// prices, and the end of each mask's loop is mispredicted about once.
+// Calls visit(k, marks[k]) for every mark k of the series, in order. How
+// many marks a mask holds follows the prices, and the end of each mask's
+// loop is mispredicted about once: where the processor has 64-bit
+// registers, two blocks are visited as one mask; the 32-bit DLL, where such
+// a mask takes two registers, measured slower with it and visits one.
 template <class Visit>
 inline void ForEachMark(int32_t dataLen, const float* marks, Visit visit) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
     for (int32_t first = 0; first < dataLen; first += 2 * kMarkBlock) {
         const int32_t bars = dataLen - first < kMarkBlock ? dataLen - first : kMarkBlock;
         uint64_t found = MarksOf(marks + first, bars);
@@ -56,6 +59,15 @@ inline void ForEachMark(int32_t dataLen, const float* marks, Visit visit) {
             visit(k, marks[k]);
         }
     }
+#else
+    for (int32_t first = 0; first < dataLen; first += kMarkBlock) {
+        const int32_t bars = dataLen - first < kMarkBlock ? dataLen - first : kMarkBlock;
+        for (uint32_t found = MarksOf(marks + first, bars); found != 0; found &= found - 1) {
+            const int32_t k = first + LowestSetBit(found);
+            visit(k, marks[k]);
+        }
+    }
+#endif
 }
 
 // The stroke from the mark a at startBar to the mark b at endBar. Equal marks
