@@ -14,11 +14,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "bench_series.h"
-#include "plugin_loader.h"
+#include "plugin_functions.h"
 
 namespace host = strokeseg::host;
 
@@ -28,27 +27,6 @@ constexpr uint64_t kWalkSeed = 20240601;
 
 enum class Timed { Strokes = 1, Segments = 2, Chain = 3 };
 
-struct Build {
-    host::LoadedPlugin plugin;
-    CalcFunc strokes = nullptr;
-    CalcFunc segments = nullptr;
-};
-
-bool LoadBuild(const char* path, Build* build) {
-    std::string error;
-    if (!host::LoadPlugin(path, &build->plugin, &error)) {
-        std::fprintf(stderr, "ab_timing: %s\n", error.c_str());
-        return false;
-    }
-    build->strokes = host::FindFunction(build->plugin, STROKESEG_CALC_STROKES);
-    build->segments = host::FindFunction(build->plugin, STROKESEG_CALC_SEGMENTS);
-    if (build->strokes == nullptr || build->segments == nullptr) {
-        std::fprintf(stderr, "ab_timing: %s: functions 1 and 2 are not both in its table\n", path);
-        return false;
-    }
-    return true;
-}
-
 // The inputs of one series and the outputs the calls write.
 struct Work {
     const BarSeries* bars;
@@ -57,7 +35,7 @@ struct Work {
     std::vector<float> out;
 };
 
-double SecondsOfCall(const Build& build, Timed timed, Work* work) {
+double SecondsOfCall(const PluginFunctions& build, Timed timed, Work* work) {
     const BarSeries& in = *work->bars;
     const auto start = std::chrono::steady_clock::now();
     if (timed != Timed::Segments) {
@@ -76,7 +54,8 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void CompareOn(const char* series, int32_t count, const Build& a, const Build& b, Timed timed) {
+void CompareOn(const char* series, int32_t count, const PluginFunctions& a,
+               const PluginFunctions& b, Timed timed) {
     const BarSeries bars = NamedBars(series, count, kWalkSeed);
     Work work{&bars, count, std::vector<float>(bars.high.size()),
               std::vector<float>(bars.high.size())};
@@ -116,9 +95,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ab_timing: FUNCTION is 1, 2 or 3 and MAX_BARS at least 1000\n");
         return 2;
     }
-    Build a;
-    Build b;
-    if (!LoadBuild(argv[1], &a) || !LoadBuild(argv[2], &b)) return 1;
+    PluginFunctions a;
+    PluginFunctions b;
+    if (!LoadPluginFunctions("ab_timing", argv[1], &a) ||
+        !LoadPluginFunctions("ab_timing", argv[2], &b)) {
+        return 1;
+    }
     const auto timed = static_cast<Timed>(function);
     for (const char* series : {"walk", "sample", "zigzag", "equal"}) {
         for (int32_t count = 1000; count <= maxBars && count <= 10000000; count *= 10) {

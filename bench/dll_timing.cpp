@@ -26,7 +26,7 @@
 #include "baseline_pass.h"
 #include "bench_series.h"
 #include "common/simd.h"
-#include "plugin_loader.h"
+#include "plugin_functions.h"
 #include "strokes/strokes.h"
 
 namespace host = strokeseg::host;
@@ -60,26 +60,6 @@ void FreshTable(int32_t bars) {
     std::free(const_cast<char*>(table));
 }
 
-struct PluginFunctions {
-    CalcFunc strokes = nullptr;
-    CalcFunc segments = nullptr;
-};
-
-bool LoadFunctions(const char* path, host::LoadedPlugin* plugin, PluginFunctions* functions) {
-    std::string error;
-    if (!host::LoadPlugin(path, plugin, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return false;
-    }
-    functions->strokes = host::FindFunction(*plugin, STROKESEG_CALC_STROKES);
-    functions->segments = host::FindFunction(*plugin, STROKESEG_CALC_SEGMENTS);
-    if (functions->strokes == nullptr || functions->segments == nullptr) {
-        std::fprintf(stderr, "%s: functions 1 and 2 not both in the table\n", path);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,11 +68,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long maxBars = argc > 2 ? std::atol(argv[2]) : 10000000L;
-    host::LoadedPlugin plugin, referencePlugin;
     PluginFunctions functions, reference;
-    if (!LoadFunctions(argv[1], &plugin, &functions)) return 1;
+    if (!LoadPluginFunctions("dll_timing", argv[1], &functions)) return 1;
     const bool hasReference = argc > 3;
-    if (hasReference && !LoadFunctions(argv[3], &referencePlugin, &reference)) return 1;
+    if (hasReference && !LoadPluginFunctions("dll_timing", argv[3], &reference)) return 1;
     const CalcFunc strokes = functions.strokes;
     const CalcFunc segments = functions.segments;
 
@@ -168,7 +147,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    if (hasReference) host::UnloadPlugin(&referencePlugin);
-    host::UnloadPlugin(&plugin);
+    if (hasReference) host::UnloadPlugin(&reference.plugin);
+    host::UnloadPlugin(&functions.plugin);
     return 0;
 }

@@ -13,13 +13,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "bench_series.h"
 #include "common/float_environment.h"
-#include "plugin_loader.h"
+#include "plugin_functions.h"
 
 namespace host = strokeseg::host;
 
@@ -68,18 +67,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: scope_timing LIBRARY\n");
         return 2;
     }
-    host::LoadedPlugin plugin;
-    std::string error;
-    if (!host::LoadPlugin(argv[1], &plugin, &error)) {
-        std::fprintf(stderr, "scope_timing: %s\n", error.c_str());
-        return 1;
-    }
-    const CalcFunc strokes = host::FindFunction(plugin, STROKESEG_CALC_STROKES);
-    const CalcFunc segments = host::FindFunction(plugin, STROKESEG_CALC_SEGMENTS);
-    if (strokes == nullptr || segments == nullptr) {
-        std::fprintf(stderr, "scope_timing: %s has no functions 1 and 2\n", argv[1]);
-        return 1;
-    }
+    PluginFunctions functions;
+    if (!LoadPluginFunctions("scope_timing", argv[1], &functions)) return 1;
+    const CalcFunc strokes = functions.strokes;
+    const CalcFunc segments = functions.segments;
 
     const auto [empty, scope] = MedianPair([] { Barrier(); },
                                            [] {
@@ -116,6 +107,6 @@ int main(int argc, char** argv) {
                         100.0 * (scope - empty) / times.first);
         }
     }
-    host::UnloadPlugin(&plugin);
+    host::UnloadPlugin(&functions.plugin);
     return 0;
 }
