@@ -7,6 +7,7 @@
 #include "common/select.h"
 #include "common/series.h"
 #include "segments/segments.h"
+#include "segments/stroke_scan.h"
 #include "strokes/strokes.h"
 #include "written_bars.h"
 
@@ -473,9 +474,7 @@ void WriteSegmentLine(int32_t bars, const std::vector<strokeseg_point>& extremes
 
 std::vector<strokeseg_point> SegmentExtremesOfMarks(int32_t bars, const float* marks) {
     std::vector<Mark> found;
-    for (int32_t k = 0; k < bars; ++k) {
-        if (IsMark(marks[k])) found.push_back(Mark{k, marks[k]});
-    }
+    ForEachMark(bars, marks, [&](int32_t k, float value) { found.push_back(Mark{k, value}); });
     struct Written {
         std::vector<strokeseg_point> list;
         void Pop() { list.pop_back(); }
