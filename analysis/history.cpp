@@ -8,25 +8,13 @@
 #include "common/bits.h"
 #include "common/work_table.h"
 #include "engine.h"
+#include "history_segments.h"
 #include "strokes/strokes.h"
 #include "written_bars.h"
 
 namespace strokeseg::analysis {
 
 namespace {
-
-// A row put in place field by field: one built aside and copied whole would
-// stall on reading back what was just written.
-void AddRow(std::vector<strokeseg_row>* rows, int32_t level, int32_t kind, int32_t bar, float value,
-            int32_t appearedAt, int32_t disappearedAt) {
-    strokeseg_row& row = rows->emplace_back();
-    row.level = level;
-    row.kind = kind;
-    row.bar = bar;
-    row.value = value;
-    row.appearedAt = appearedAt;
-    row.disappearedAt = disappearedAt;
-}
 
 // rowOf[i] is the open row of item i of the list. The items from
 // firstChanged on left the result at bar t; those now there entered it.
@@ -141,47 +129,43 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
         return HistoryBarByBar(bars, high, low, third);
     }
     // The stroke rows follow from the endpoints alone; the segment extremes
-    // are evaluated at every bar from the marks of the result there: the
-    // final endpoints' (stable), the last endpoint's and bar t's.
-    Engine engine;
-    engine.recordChanges = false;
-    SealFirstBar(&engine, high[0], low[0], third[0]);
+    // are evaluated from the marks of the result at bar t: the final
+    // endpoints' (stable), the last endpoint's and bar t's. Bar 0 holds no
+    // extreme.
+    HistorySegments segments;
+    if (IsMark(third[0])) AddStableMark(&segments, Mark{0, third[0]});
     std::vector<strokeseg_row> rows;
-    std::vector<int32_t> segmentRows;
     rows.reserve(2 * endpoints.size() + 16);
-    size_t next = 0;  // the next endpoint to enter the result
-    const EverLast* lastEndpoint = nullptr;
-    int32_t t = 0;
-    while (t < bars) {
-        const bool entering = next < endpoints.size() && endpoints[next].bar + 1 == t;
-        if (!entering) {
-            // Until the next endpoint enters only the last bar's mark moves,
-            // and mostly the extremes stay.
-            const int32_t until = next < endpoints.size() ? endpoints[next].bar + 1 : bars;
-            t = FirstSegmentTurn(engine, third, t, until);
-            if (t == until) continue;
-        } else {
-            const EverLast& e = endpoints[next];
-            const bool replaces = lastEndpoint != nullptr && lastEndpoint->replaced;
-            if (lastEndpoint != nullptr && !replaces) {
-                SealEndpointMark(&engine, lastEndpoint->bar, lastEndpoint->value);
-            }
-            const int32_t gone =
-                e.replaced && next + 1 < endpoints.size() ? endpoints[next + 1].bar + 1 : -1;
-            AddRow(&rows, STROKESEG_STROKE, e.kind, e.bar, e.value, t, gone);
-            lastEndpoint = &e;
-            ++next;
-        }
+    const EverLast* last = nullptr;
+    auto evaluate = [&](int32_t t) {
         Mark tail[2];
         int32_t tailCount = 0;
-        if (lastEndpoint != nullptr && IsMark(lastEndpoint->value)) {
-            tail[tailCount++] = Mark{lastEndpoint->bar, lastEndpoint->value};
+        if (last != nullptr && IsMark(last->value))
+            tail[tailCount++] = Mark{last->bar, last->value};
+        if (IsMark(third[t])) tail[tailCount++] = Mark{t, third[t]};
+        EvaluateSegmentTail(&segments, t, tail, tailCount, &rows);
+    };
+    int32_t t = 1;
+    for (size_t next = 0;; ++next) {
+        const int32_t enters =
+            next < endpoints.size() ? std::min(endpoints[next].bar + 1, bars) : bars;
+        // Until the next endpoint enters only bar t's mark moves, and mostly
+        // the extremes stay.
+        for (;;) {
+            t = FirstTailTurn(segments, third, t, enters);
+            if (t == enters) break;
+            evaluate(t++);
         }
-        if (t > 0 && IsMark(third[t])) tail[tailCount++] = Mark{t, third[t]};
-        EvaluateSegments(&engine, t, tail, tailCount);
-        FollowList(t, STROKESEG_SEGMENT, engine.segments, engine.firstChangedSegment, &segmentRows,
-                   &rows);
-        ++t;
+        if (t == bars) break;
+        const EverLast& e = endpoints[next];
+        if (last != nullptr && !last->replaced && IsMark(last->value)) {
+            AddStableMark(&segments, Mark{last->bar, last->value});
+        }
+        const int32_t gone =
+            e.replaced && next + 1 < endpoints.size() ? endpoints[next + 1].bar + 1 : -1;
+        AddRow(&rows, STROKESEG_STROKE, e.kind, e.bar, e.value, t, gone);
+        last = &e;
+        evaluate(t++);
     }
     return rows;
 }

@@ -23,18 +23,16 @@ inline StrokeRecord StrokeBetween(const Mark& a, const Mark& b) {
 }
 
 // Runs the step for strokes next.. while the stroke has three marks after it
-// (mark(i) for i < markCount), and keeps the written extremes in written:
-// Pop() drops the last one written, Push() adds one. Returns the next stroke
-// to examine.
-template <typename MarkAt, typename Written>
-int32_t RunSegmentSteps(SegmentFractal* lastfx, int32_t next, int32_t markCount, const MarkAt& mark,
-                        Written* written) {
+// (markCount marks; stroke(i) is the stroke from mark i to mark i + 1), and
+// keeps the written extremes in written: Pop() drops the last one written,
+// Push() adds one. Returns the next stroke to examine.
+template <typename StrokeAt, typename Written>
+int32_t RunSegmentStrokeSteps(SegmentFractal* lastfx, int32_t next, int32_t markCount,
+                              const StrokeAt& stroke, Written* written) {
     for (int32_t s = next; s + 3 < markCount; ++s) {
         const bool lastWritten = lastfx->kind != FractalNone && !lastfx->pending;
-        const SegmentStep step = StepSegmentStroke(lastfx, StrokeBetween(mark(s - 3), mark(s - 2)),
-                                                   StrokeBetween(mark(s - 2), mark(s - 1)),
-                                                   StrokeBetween(mark(s), mark(s + 1)),
-                                                   StrokeBetween(mark(s + 2), mark(s + 3)));
+        const SegmentStep step =
+            StepSegmentStroke(lastfx, stroke(s - 3), stroke(s - 2), stroke(s), stroke(s + 2));
         if (!step.accepted) continue;
         // A cleared bar is the last extreme's; it is in the list only when
         // it was written rather than held back.
@@ -47,6 +45,16 @@ int32_t RunSegmentSteps(SegmentFractal* lastfx, int32_t next, int32_t markCount,
             written->Push(strokeseg_point{lastfx->bar, lastfx->kind, lastfx->value, 0});
     }
     return next > markCount - 3 ? next : markCount - 3;
+}
+
+// The same with the marks (mark(i) for i < markCount), the strokes formed
+// from two neighbours as the step needs them.
+template <typename MarkAt, typename Written>
+int32_t RunSegmentSteps(SegmentFractal* lastfx, int32_t next, int32_t markCount, const MarkAt& mark,
+                        Written* written) {
+    return RunSegmentStrokeSteps(
+        lastfx, next, markCount, [&](int32_t i) { return StrokeBetween(mark(i), mark(i + 1)); },
+        written);
 }
 
 }  // namespace strokeseg::analysis

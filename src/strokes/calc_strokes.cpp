@@ -2,6 +2,7 @@
 
 #include "common/bits.h"
 #include "common/float_environment.h"
+#include "common/select.h"
 #include "common/series.h"
 #include "common/simd.h"
 #include "common/work_table.h"
@@ -57,16 +58,20 @@ void ApplyRound(const int32_t* lastBars, const float* lastValues, const uint32_t
 // Writes into moved, at its bar, each endpoint that lane k's chunk let a
 // further fractal of the same kind replace: one after which the last
 // endpoint changed without being made final. Before the first endpoint the
-// last one is none, at bar 0, where no endpoint can lie.
+// last one is none, at bar 0, where no endpoint can lie. Which steps move
+// the endpoint follows the prices, so every step stores: the others into
+// bar 0, cleared again at the end.
 void ApplyLaneMoves(const int32_t* lastBars, const float* lastValues, const uint32_t* finalBits,
                     int32_t lanes, int32_t chunk, int32_t k, int32_t endedBar, float* moved) {
     for (int32_t t = 0; t < chunk; ++t) {
         const int32_t cell = t * lanes + k;
         const int32_t bar = lastBars[cell];
         const int32_t after = t + 1 < chunk ? lastBars[cell + lanes] : endedBar;
-        const bool madeFinal = (finalBits[cell / 32] >> (cell % 32) & 1u) != 0;
-        if (after != bar && bar != 0 && !madeFinal) moved[bar] = lastValues[cell];
+        const uint32_t kept = finalBits[cell / 32] >> (cell % 32) & 1u;
+        const uint32_t replaced = MaskOf(after != bar) & (kept - 1u);
+        moved[SelectInt(replaced, bar, 0)] = lastValues[cell];
     }
+    moved[0] = 0.0f;
 }
 
 // Whether all but a few of bars from + 1 to to - 2 lie beyond both their

@@ -1,0 +1,85 @@
+// The segment extremes of every prefix result, for the as-of history.
+//
+// The result at bar t is the segment step over the stable marks (those of
+// the endpoints made final, and bar 0's) and then over at most two more:
+// the last endpoint's and bar t's, the tail. The step examines a stroke once
+// three marks follow it, so with the tail only the last one or two strokes
+// before the tail are examined, and they read of the tail marks only
+// whether the stroke reaches them: the extremes are those of the stable
+// marks, the number of tail marks and at most three such answers, whatever
+// the tail's bars and values are otherwise. The same answers give the same
+// extremes, so most evaluations end after those tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "segment_chain.h"
+#include "strokeseg/analysis.h"
+
+namespace strokeseg::analysis {
+
+// The strokes between the last stable marks: the steps read at most the
+// seven before the tail and the two into it.
+constexpr int32_t kStrokeRing = 8;
+
+struct HistorySegments {
+    int32_t stable = 0;  // stable marks
+    Mark lastStable{};
+    int32_t generation = 0;               // stable marks added
+    StrokeRecord strokes[kStrokeRing]{};  // stroke i (mark i to i + 1) at i % kStrokeRing
+    SegmentFractal lastfx = StartSegmentFractal();
+    int32_t nextStroke = 3;
+    std::vector<strokeseg_point> written;  // by the steps over the stable marks
+    int32_t writtenLow = 0;                // the fewest written extremes since the last evaluation
+
+    // The extremes of the last evaluation's result, written[0..kept) and
+    // then the tail's, with the row each of them opened.
+    std::vector<strokeseg_point> published;
+    std::vector<int32_t> rowOf;
+    int32_t kept = 0;
+
+    // What the last evaluation read: the stable marks (by generation), the
+    // number of tail marks, and the answers (bit 0 that for the last tail
+    // mark, read by the last stroke examined).
+    int32_t readGeneration = -1;
+    int32_t readTailCount = 0;
+    uint32_t reads = 0;
+    // Whether bar t's mark was the last tail mark and read; its stroke; and
+    // whether the other answer was found to give the same extremes.
+    bool lastBarMarked = false;
+    bool lastBarRead = false;
+    bool lastBarIrrelevant = false;
+    StrokeRecord lastBarStroke{};
+};
+
+// A row put in place field by field: one built aside and copied whole would
+// stall on reading back what was just written.
+inline void AddRow(std::vector<strokeseg_row>* rows, int32_t level, int32_t kind, int32_t bar,
+                   float value, int32_t appearedAt, int32_t disappearedAt) {
+    strokeseg_row& row = rows->emplace_back();
+    row.level = level;
+    row.kind = kind;
+    row.bar = bar;
+    row.value = value;
+    row.appearedAt = appearedAt;
+    row.disappearedAt = disappearedAt;
+}
+
+// A mark that became stable: the step runs as far as three marks follow.
+void AddStableMark(HistorySegments* segments, const Mark& mark);
+
+// The extremes of the result at bar t, whose tail marks are the tailCount
+// (0 to 2) given (bar t's last where it is one): the rows of those that
+// left the result are closed at t, those that entered get rows opened at t.
+void EvaluateSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail, int32_t tailCount,
+                         std::vector<strokeseg_row>* rows);
+
+// The first bar t from `from` to `to` - 1 at which, when nothing but bar t
+// changes over those bars, the extremes may differ from the last
+// evaluation's (to where there is none): bar t's mark comes or goes, or what
+// the step reads of it turns.
+int32_t FirstTailTurn(const HistorySegments& segments, const float* third, int32_t from,
+                      int32_t to);
+
+}  // namespace strokeseg::analysis
