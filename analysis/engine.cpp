@@ -39,22 +39,7 @@ struct CommittedWritten {
 
 // The committed extremes as the tail sees them: the first kept ones, then
 // its own.
-struct TailWritten {
-    explicit TailWritten(int32_t committed) : kept(committed) {}
-    int32_t kept;
-    int32_t count = 0;
-    strokeseg_point items[kMaxTail];  // the first count hold meaning
-    void Pop() {
-        if (count > 0) {
-            --count;
-        } else {
-            --kept;
-        }
-    }
-    void Push(const strokeseg_point& p) {
-        if (count < kMaxTail) items[count++] = p;
-    }
-};
+using TailWritten = TailExtremes<kMaxTail>;
 
 void CommitSegments(Engine* engine) {
     CommittedWritten written{engine};

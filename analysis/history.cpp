@@ -152,7 +152,7 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
         // Until the next endpoint enters only bar t's mark moves, and mostly
         // the extremes stay.
         for (;;) {
-            t = FirstTailTurn(segments, third, t, enters);
+            t = FirstTailTurn(segments, third, t, enters, bars);
             if (t == enters) break;
             evaluate(t++);
         }

@@ -11,11 +11,20 @@
 // extremes, so most evaluations end after those tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "common/bits.h"
+#include "common/select.h"
+#include "common/series.h"
+#include "common/simd.h"
 #include "segment_chain.h"
 #include "strokeseg/analysis.h"
+
+#if defined(STROKESEG_HAS_SSE2)
+#include <emmintrin.h>
+#endif
 
 namespace strokeseg::analysis {
 
@@ -45,12 +54,20 @@ struct HistorySegments {
     int32_t readGeneration = -1;
     int32_t readTailCount = 0;
     uint32_t reads = 0;
-    // Whether bar t's mark was the last tail mark and read; its stroke; and
-    // whether the other answer was found to give the same extremes.
-    bool lastBarMarked = false;
-    bool lastBarRead = false;
+    // Whether the other answer for bar t's mark was found to give the same
+    // extremes.
     bool lastBarIrrelevant = false;
-    StrokeRecord lastBarStroke{};
+    // What the bars up to the next endpoint are watched for (masks of four
+    // lanes): bar t's mark came (marked 0) or went (marked all ones) or,
+    // where watched, the answer "the stroke reaches it" (value ^ flip <=
+    // level) differs from decides.
+    struct Watch {
+        uint32_t marked;
+        uint32_t watched;
+        uint32_t decides;
+        uint32_t flip;
+        float level;
+    } watch{0, 0, 0, 0, 0.0f};
 };
 
 // A row put in place field by field: one built aside and copied whole would
@@ -78,8 +95,30 @@ void EvaluateSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail,
 // The first bar t from `from` to `to` - 1 at which, when nothing but bar t
 // changes over those bars, the extremes may differ from the last
 // evaluation's (to where there is none): bar t's mark comes or goes, or what
-// the step reads of it turns.
-int32_t FirstTailTurn(const HistorySegments& segments, const float* third, int32_t from,
-                      int32_t to);
+// the step reads of it turns. third holds bars values; four are read at a
+// time, past `to` where there are.
+inline int32_t FirstTailTurn(const HistorySegments& segments, const float* third, int32_t from,
+                             int32_t to, int32_t bars) {
+    const HistorySegments::Watch& w = segments.watch;
+    int32_t t = from;
+#if defined(STROKESEG_HAS_SSE2)
+    const __m128 level = _mm_set1_ps(w.level);
+    const __m128 flip = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(w.flip)));
+    for (; t < to && t + 4 <= bars; t += 4) {
+        const __m128 v = _mm_loadu_ps(third + t);
+        const auto mark = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(v, _mm_setzero_ps())));
+        const auto reached =
+            static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(_mm_xor_ps(v, flip), level)));
+        const uint32_t turns = (mark ^ w.marked) | (mark & w.watched & (reached ^ w.decides));
+        if (turns != 0) return std::min(t + LowestSetBit(turns), to);
+    }
+#endif
+    for (; t < to; ++t) {
+        const uint32_t mark = MaskOf(IsMark(third[t])) & 0xfu;
+        const uint32_t reached = MaskOf(FloatOf(BitsOf(third[t]) ^ w.flip) <= w.level) & 0xfu;
+        if (((mark ^ w.marked) | (mark & w.watched & (reached ^ w.decides))) != 0) return t;
+    }
+    return to;
+}
 
 }  // namespace strokeseg::analysis

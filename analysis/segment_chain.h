@@ -57,4 +57,24 @@ int32_t RunSegmentSteps(SegmentFractal* lastfx, int32_t next, int32_t markCount,
         written);
 }
 
+// The written extremes as steps on copies see them: the first kept ones of
+// the list they continue, then their own (at most capacity).
+template <int32_t capacity>
+struct TailExtremes {
+    explicit TailExtremes(int32_t listed) : kept(listed) {}
+    int32_t kept;
+    int32_t count = 0;
+    strokeseg_point items[capacity];  // the first count hold meaning
+    void Pop() {
+        if (count > 0) {
+            --count;
+        } else {
+            --kept;
+        }
+    }
+    void Push(const strokeseg_point& p) {
+        if (count < capacity) items[count++] = p;
+    }
+};
+
 }  // namespace strokeseg::analysis
