@@ -46,61 +46,100 @@ struct EverLast {
     int32_t kind;
 };
 
+int32_t OppositeKind(int32_t kind) { return kind == FractalTop ? FractalBottom : FractalTop; }
+
 // The endpoints that function 1's stroke pass made final or saw replaced,
-// then those that the end of the series leaves, in bar order, with their
-// kinds: the next one's where replaced, else the opposite. False where the
-// pass cannot show every endpoint (a price of +0) or could not run.
-bool EndpointsEverLast(int32_t bars, const float* high, const float* low,
-                       std::vector<EverLast>* found) {
-    if (HoldsPlusZero(bars, high) || HoldsPlusZero(bars, low)) return false;
-    // Written in full by the pass; taken as the core takes its tables (in
-    // huge pages where the system has them: fresh small pages would cost a
-    // fault and a clearing every 512 bars).
-    const std::unique_ptr<void, void (*)(void*)> written(
-        ObtainWorkTable(bars, 2 * sizeof(float), TableUncleared), ReleaseWorkTable);
-    if (written == nullptr) throw std::bad_alloc();
-    float* const finals = static_cast<float*>(written.get());
-    float* const moved = finals + bars;
-    StrokeMachine end;
-    if (!RunStrokePass(bars, finals, high, low, &end, moved)) return false;
-    size_t expected = 2;  // and the two that the end may leave
-    for (int32_t block = 0; block < bars; block += kWrittenBlock) {
-        const int32_t blockBars = std::min(kWrittenBlock, bars - block);
-        expected += static_cast<size_t>(
-            PopCount(WrittenOf(finals + block, blockBars) | WrittenOf(moved + block, blockBars)));
-    }
-    found->reserve(expected);
-    for (int32_t block = 0; block < bars; block += kWrittenBlock) {
-        const int32_t count = std::min(kWrittenBlock, bars - block);
-        const uint32_t replaced = WrittenOf(moved + block, count);
-        for (uint32_t bits = WrittenOf(finals + block, count) | replaced; bits != 0;
-             bits &= bits - 1) {
-            const int32_t bit = LowestSetBit(bits);
-            const auto i = static_cast<size_t>(block + bit);
-            const bool wasReplaced = (replaced >> bit & 1u) != 0;
-            found->push_back(EverLast{block + bit, wasReplaced ? moved[i] : finals[i], wasReplaced,
-                                      FractalNone});
+// then those that the end of the series leaves, in bar order, one at a
+// time, with their kinds. Final ones alternate and a replaced one has the
+// kind of the one that replaced it, so each kind follows from the one
+// before, the first from the last one's and how often the kind turns.
+class PassEndpoints {
+  public:
+    // False where the pass cannot show every endpoint (a price of +0) or
+    // could not run. Throws std::bad_alloc.
+    bool Run(int32_t bars, const float* high, const float* low) {
+        if (HoldsPlusZero(bars, high) || HoldsPlusZero(bars, low)) return false;
+        // Written in full by the pass; taken as the core takes its tables (in
+        // huge pages where the system has them: fresh small pages would cost
+        // a fault and a clearing every 512 bars).
+        table_.reset(ObtainWorkTable(bars, 2 * sizeof(float), TableUncleared));
+        if (table_ == nullptr) throw std::bad_alloc();
+        bars_ = bars;
+        finals_ = static_cast<float*>(table_.get());
+        moved_ = finals_ + bars;
+        StrokeMachine end;
+        if (!RunStrokePass(bars, finals_, high, low, &end, moved_)) return false;
+        int32_t finalCount = 0;
+        for (int32_t block = 0; block < bars; block += kWrittenBlock) {
+            const int32_t blockBars = std::min(kWrittenBlock, bars - block);
+            const uint32_t finals = WrittenOf(finals_ + block, blockBars);
+            finalCount += PopCount(finals);
+            count_ += PopCount(finals | WrittenOf(moved_ + block, blockBars));
         }
+        const StrokeStep finish = FinishStrokeMachine(end);
+        const StrokeEndpoint& last = end.choice.last;
+        if (last.kind != FractalNone) {
+            ends_[endCount_++] =
+                EverLast{last.markBar, last.value, finish.change == StrokeMoved, last.kind};
+        }
+        if (finish.change != StrokeUnchanged) {
+            ends_[endCount_++] = EverLast{finish.endpoint.markBar, finish.endpoint.value, false,
+                                          finish.endpoint.kind};
+        }
+        // The pass cannot leave endpoints without a last one.
+        if (endCount_ == 0) return count_ == 0;
+        if (ends_[endCount_ - 1].kind == FractalNone) return false;
+        count_ += endCount_;
+        // The kind turns after every endpoint but the last that was not
+        // replaced.
+        const int32_t turns = finalCount + (endCount_ == 2 && !ends_[0].replaced ? 1 : 0);
+        const int32_t lastKind = ends_[endCount_ - 1].kind;
+        kind_ = turns % 2 == 0 ? lastKind : OppositeKind(lastKind);
+        return true;
     }
-    const StrokeStep finish = FinishStrokeMachine(end);
-    const StrokeEndpoint& last = end.choice.last;
-    if (last.kind != FractalNone) {
-        found->push_back(
-            EverLast{last.markBar, last.value, finish.change == StrokeMoved, last.kind});
+
+    size_t Count() const { return static_cast<size_t>(count_); }
+
+    // The next endpoint, false after the last one.
+    bool Next(EverLast* e) {
+        while (bits_ == 0) {
+            if (block_ >= bars_) {
+                if (endNext_ == endCount_) return false;
+                *e = ends_[endNext_++];
+                if (endNext_ < endCount_) e->kind = kind_;
+                kind_ = e->replaced ? kind_ : OppositeKind(kind_);
+                return true;
+            }
+            const int32_t blockBars = std::min(kWrittenBlock, bars_ - block_);
+            replaced_ = WrittenOf(moved_ + block_, blockBars);
+            bits_ = WrittenOf(finals_ + block_, blockBars) | replaced_;
+            base_ = block_;
+            block_ += kWrittenBlock;
+        }
+        const int32_t bit = LowestSetBit(bits_);
+        bits_ &= bits_ - 1;
+        const int32_t bar = base_ + bit;
+        const bool replaced = (replaced_ >> bit & 1u) != 0;
+        *e = EverLast{bar, replaced ? moved_[bar] : finals_[bar], replaced, kind_};
+        kind_ = replaced ? kind_ : OppositeKind(kind_);
+        return true;
     }
-    if (finish.change != StrokeUnchanged) {
-        found->push_back(
-            EverLast{finish.endpoint.markBar, finish.endpoint.value, false, finish.endpoint.kind});
-    }
-    if (found->empty()) return true;
-    if (found->back().kind == FractalNone) return false;  // the pass cannot leave this
-    for (size_t i = found->size() - 1; i-- > 0;) {
-        const int32_t next = (*found)[i + 1].kind;
-        (*found)[i].kind =
-            (*found)[i].replaced ? next : (next == FractalTop ? FractalBottom : FractalTop);
-    }
-    return true;
-}
+
+  private:
+    std::unique_ptr<void, void (*)(void*)> table_{nullptr, ReleaseWorkTable};
+    int32_t bars_ = 0;
+    float* finals_ = nullptr;
+    float* moved_ = nullptr;
+    int32_t count_ = 0;
+    EverLast ends_[2]{};
+    int32_t endCount_ = 0;
+    int32_t endNext_ = 0;
+    int32_t kind_ = FractalNone;  // of the next endpoint
+    int32_t block_ = 0;
+    int32_t base_ = 0;
+    uint32_t bits_ = 0;
+    uint32_t replaced_ = 0;
+};
 
 }  // namespace
 
@@ -123,11 +162,9 @@ std::vector<strokeseg_row> HistoryBarByBar(int32_t bars, const float* high, cons
 
 std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const float* low,
                                         const float* third) {
-    std::vector<EverLast> endpoints;
     if (bars < 1) return {};
-    if (!EndpointsEverLast(bars, high, low, &endpoints)) {
-        return HistoryBarByBar(bars, high, low, third);
-    }
+    PassEndpoints endpoints;
+    if (!endpoints.Run(bars, high, low)) return HistoryBarByBar(bars, high, low, third);
     // The stroke rows follow from the endpoints alone; the segment extremes
     // are evaluated from the marks of the result at bar t: the final
     // endpoints' (stable), the last endpoint's and bar t's. Bar 0 holds no
@@ -135,20 +172,23 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
     HistorySegments segments;
     if (IsMark(third[0])) AddStableMark(&segments, Mark{0, third[0]});
     std::vector<strokeseg_row> rows;
-    rows.reserve(2 * endpoints.size() + 16);
-    const EverLast* last = nullptr;
+    rows.reserve(2 * endpoints.Count() + 16);
+    EverLast last{};
+    bool hasLast = false;
+    EverLast e{};
+    EverLast after{};
+    bool hasE = endpoints.Next(&e);
+    bool hasAfter = hasE && endpoints.Next(&after);
     auto evaluate = [&](int32_t t) {
         Mark tail[2];
         int32_t tailCount = 0;
-        if (last != nullptr && IsMark(last->value))
-            tail[tailCount++] = Mark{last->bar, last->value};
+        if (hasLast && IsMark(last.value)) tail[tailCount++] = Mark{last.bar, last.value};
         if (IsMark(third[t])) tail[tailCount++] = Mark{t, third[t]};
         EvaluateSegmentTail(&segments, t, tail, tailCount, &rows);
     };
     int32_t t = 1;
-    for (size_t next = 0;; ++next) {
-        const int32_t enters =
-            next < endpoints.size() ? std::min(endpoints[next].bar + 1, bars) : bars;
+    for (;;) {
+        const int32_t enters = hasE ? std::min(e.bar + 1, bars) : bars;
         // Until the next endpoint enters only bar t's mark moves, and mostly
         // the extremes stay.
         for (;;) {
@@ -157,15 +197,17 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
             evaluate(t++);
         }
         if (t == bars) break;
-        const EverLast& e = endpoints[next];
-        if (last != nullptr && !last->replaced && IsMark(last->value)) {
-            AddStableMark(&segments, Mark{last->bar, last->value});
+        if (hasLast && !last.replaced && IsMark(last.value)) {
+            AddStableMark(&segments, Mark{last.bar, last.value});
         }
-        const int32_t gone =
-            e.replaced && next + 1 < endpoints.size() ? endpoints[next + 1].bar + 1 : -1;
+        const int32_t gone = e.replaced && hasAfter ? after.bar + 1 : -1;
         AddRow(&rows, STROKESEG_STROKE, e.kind, e.bar, e.value, t, gone);
-        last = &e;
+        last = e;
+        hasLast = true;
         evaluate(t++);
+        e = after;
+        hasE = hasAfter;
+        hasAfter = hasE && endpoints.Next(&after);
     }
     return rows;
 }
