@@ -6,6 +6,7 @@
 #include <new>
 
 #include "common/bits.h"
+#include "common/select.h"
 #include "common/work_table.h"
 #include "engine.h"
 #include "history_segments.h"
@@ -46,7 +47,7 @@ struct EverLast {
     int32_t kind;
 };
 
-int32_t OppositeKind(int32_t kind) { return kind == FractalTop ? FractalBottom : FractalTop; }
+int32_t OppositeKind(int32_t kind) { return FractalTop + FractalBottom - kind; }
 
 // The endpoints that function 1's stroke pass made final or saw replaced,
 // then those that the end of the series leaves, in bar order, one at a
@@ -120,8 +121,10 @@ class PassEndpoints {
         bits_ &= bits_ - 1;
         const int32_t bar = base_ + bit;
         const bool replaced = (replaced_ >> bit & 1u) != 0;
-        *e = EverLast{bar, replaced ? moved_[bar] : finals_[bar], replaced, kind_};
-        kind_ = replaced ? kind_ : OppositeKind(kind_);
+        // Replaced or made final follows the prices: chosen without a branch.
+        const uint32_t mask = MaskOf(replaced);
+        *e = EverLast{bar, SelectFloat(mask, moved_[bar], finals_[bar]), replaced, kind_};
+        kind_ = SelectInt(mask, kind_, OppositeKind(kind_));
         return true;
     }
 
@@ -200,7 +203,7 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
         if (hasLast && !last.replaced && IsMark(last.value)) {
             AddStableMark(&segments, Mark{last.bar, last.value});
         }
-        const int32_t gone = e.replaced && hasAfter ? after.bar + 1 : -1;
+        const int32_t gone = SelectInt(MaskOf(e.replaced && hasAfter), after.bar + 1, -1);
         AddRow(&rows, STROKESEG_STROKE, e.kind, e.bar, e.value, t, gone);
         last = e;
         hasLast = true;

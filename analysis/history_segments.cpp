@@ -78,21 +78,24 @@ void EvaluateSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail,
         }
         lastBarRead = lastBarMark;
     }
-    const bool sameButLastBar = h.readGeneration == h.generation && h.readTailCount == tailCount &&
-                                ((h.reads ^ reads) & ~1u) == 0;
-    const bool same = sameButLastBar && (h.reads == reads || h.lastBarIrrelevant);
+    // Tested without a branch but the one on the outcome, which follows the
+    // prices.
+    const auto readTail = static_cast<uint32_t>(tailCount) << 3 | reads;
+    const uint32_t differs =
+        static_cast<uint32_t>(h.readGeneration ^ h.generation) | ((h.readTail ^ readTail) & ~1u);
+    const bool sameButLastBar = differs == 0;
+    const bool same = (differs | ((h.readTail ^ readTail) & MaskOf(!h.lastBarIrrelevant))) == 0;
     h.readGeneration = h.generation;
-    h.readTailCount = tailCount;
-    h.reads = reads;
-    if (!sameButLastBar) h.lastBarIrrelevant = false;
+    h.readTail = readTail;
+    h.lastBarIrrelevant = h.lastBarIrrelevant & sameButLastBar;
     HistorySegments::Watch& watch = h.watch;
     watch.marked = MaskOf(lastBarMark) & 0xfu;
     watch.watched = MaskOf(lastBarRead && !h.lastBarIrrelevant) & 0xfu;
     watch.decides = MaskOf((reads & 1u) != 0) & 0xfu;
     if (lastStroke != nullptr) {
-        const bool down = lastStroke->direction == StrokeDown;
-        watch.flip = down ? 0u : 0x80000000u;
-        watch.level = down ? lastStroke->high : -lastStroke->low;
+        const uint32_t down = MaskOf(lastStroke->direction == StrokeDown);
+        watch.flip = ~down & 0x80000000u;
+        watch.level = SelectFloat(down, lastStroke->high, -lastStroke->low);
     }
     if (same) return;
 

@@ -48,12 +48,11 @@ struct HistorySegments {
     std::vector<int32_t> rowOf;
     int32_t kept = 0;
 
-    // What the last evaluation read: the stable marks (by generation), the
-    // number of tail marks, and the answers (bit 0 that for the last tail
-    // mark, read by the last stroke examined).
+    // What the last evaluation read: the stable marks (by generation), and
+    // the number of tail marks (from bit 3 on) above the answers (bit 0
+    // that for the last tail mark, read by the last stroke examined).
     int32_t readGeneration = -1;
-    int32_t readTailCount = 0;
-    uint32_t reads = 0;
+    uint32_t readTail = 0;
     // Whether the other answer for bar t's mark was found to give the same
     // extremes.
     bool lastBarIrrelevant = false;
