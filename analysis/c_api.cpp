@@ -61,6 +61,20 @@ const strokeseg_point* PointsOf(const std::vector<strokeseg_point>* list) {
     return list == nullptr || list->empty() ? nullptr : list->data();
 }
 
+// Runs a call of a stream in the default floating-point state, unless the
+// call needs none (see NeedsNoFloatState).
+template <typename Work>
+int InStreamFloatState(const Engine& engine, float high, float low, float third, const Work& work) {
+    if (strokeseg::analysis::NeedsNoFloatState(engine, high, low, third)) return work();
+    const strokeseg::FloatEnvironmentScope floatEnvironment;
+    return work();
+}
+
+int MakeRoomForCall(Engine* engine) {
+    if (strokeseg::analysis::HasRoomForCall(*engine)) return STROKESEG_OK;
+    return Guarded([&] { strokeseg::analysis::ReserveForCall(engine); });
+}
+
 }  // namespace
 
 extern "C" {
@@ -111,30 +125,28 @@ strokeseg_stream* strokeseg_stream_new(void) { return new (std::nothrow) strokes
 void strokeseg_stream_free(strokeseg_stream* stream) { delete stream; }
 
 int strokeseg_stream_append(strokeseg_stream* stream, float high, float low, float third) {
-    const strokeseg::FloatEnvironmentScope floatEnvironment;
     if (stream == nullptr || stream->engine.bars == std::numeric_limits<int32_t>::max()) {
         return STROKESEG_BAD_ARGUMENT;
     }
     Engine* engine = &stream->engine;
-    if (!strokeseg::analysis::HasRoomForCall(*engine)) {
-        const int result = Guarded([&] { strokeseg::analysis::ReserveForCall(engine); });
-        if (result != STROKESEG_OK) return result;
-    }
-    strokeseg::analysis::AppendBar(engine, high, low, third);
-    return STROKESEG_OK;
+    return InStreamFloatState(*engine, high, low, third, [&] {
+        const int room = MakeRoomForCall(engine);
+        if (room != STROKESEG_OK) return room;
+        strokeseg::analysis::AppendBar(engine, high, low, third);
+        return STROKESEG_OK;
+    });
 }
 
 int strokeseg_stream_update_last(strokeseg_stream* stream, float high, float low, float third) {
-    const strokeseg::FloatEnvironmentScope floatEnvironment;
     if (stream == nullptr) return STROKESEG_BAD_ARGUMENT;
     Engine* engine = &stream->engine;
     if (engine->bars == 0) return STROKESEG_NO_BAR;
-    if (!strokeseg::analysis::HasRoomForCall(*engine)) {
-        const int result = Guarded([&] { strokeseg::analysis::ReserveForCall(engine); });
-        if (result != STROKESEG_OK) return result;
-    }
-    strokeseg::analysis::UpdateLastBar(engine, high, low, third);
-    return STROKESEG_OK;
+    return InStreamFloatState(*engine, high, low, third, [&] {
+        const int room = MakeRoomForCall(engine);
+        if (room != STROKESEG_OK) return room;
+        strokeseg::analysis::UpdateLastBar(engine, high, low, third);
+        return STROKESEG_OK;
+    });
 }
 
 int32_t strokeseg_stream_bars(const strokeseg_stream* stream) {

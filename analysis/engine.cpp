@@ -132,65 +132,84 @@ void Publish(Engine* engine, std::vector<strokeseg_point>* published, int32_t fi
     for (int32_t i = d; i < newCount; ++i) (*published)[static_cast<size_t>(i)] = newAt(i);
 }
 
-// The result on all bars seen: the sealed state plus the tail.
+bool SameEndpoint(const strokeseg_point& published, const StrokeEndpoint& e) {
+    return published.bar == e.markBar && published.kind == e.kind &&
+           BitsOf(published.value) == BitsOf(e.value);
+}
+
+// The result on all bars seen: the sealed state, the forming bar fed to a
+// copy of it (engine->fed, with what that made final), and the tail.
 void Evaluate(Engine* engine) {
     const int32_t t = engine->bars - 1;
-    // The machine is fed in place: a copy of a record just written field by
-    // field would stall on reading it back whole.
-    StrokeMachine& machine = engine->fed;
-    engine->fedFinal = kNoEndpoint;
-    if (engine->forming && t == 0) {
-        machine = StartStrokeMachine(0, engine->lastHigh, engine->lastLow);
-    } else {
-        machine = engine->sealed;
-        if (engine->forming) {
-            engine->fedFinal =
-                FeedStrokeBar(&machine, t, engine->lastHigh, engine->lastLow).finalized;
-        }
-    }
-    const StrokeStep finish = FinishStrokeMachine(machine);
+    const StrokeStep finish = FinishStrokeMachine(engine->fed);
 
-    // Stroke endpoints past the final ones: all provisional.
-    strokeseg_point strokeTail[3];
-    int32_t strokeTailCount = 0;
-    Mark tailMarks[4];
-    int32_t tailMarkCount = 0;
-    auto addToTail = [&](const StrokeEndpoint& e) {
-        if (e.kind == FractalNone) return;
-        strokeTail[strokeTailCount++] = PointOf(e, 1);
-        if (IsMark(e.value)) tailMarks[tailMarkCount++] = Mark{e.markBar, e.value};
-    };
-    addToTail(engine->fedFinal);
-    addToTail(finish.finalized);
-    addToTail(finish.endpoint);
-    // The last bar carries the third series (bar 0 of a sealed series is
-    // stable: it keeps it for good).
-    if ((t > 0 || engine->forming) && IsMark(engine->lastThird)) {
-        tailMarks[tailMarkCount++] = Mark{t, engine->lastThird};
-    }
+    // Stroke endpoints past the final ones: all provisional. They are read
+    // where they stand, field by field: a record just written field by field
+    // and copied whole would stall.
+    const StrokeEndpoint* tail[3];
+    int32_t tailCount = 0;
+    if (engine->fedFinal.kind != FractalNone) tail[tailCount++] = &engine->fedFinal;
+    if (finish.finalized.kind != FractalNone) tail[tailCount++] = &finish.finalized;
+    if (finish.endpoint.kind != FractalNone) tail[tailCount++] = &finish.endpoint;
 
     const int32_t finalStrokes = engine->finalStrokes;
     const auto publishedStrokes = static_cast<int32_t>(engine->strokes.size());
     engine->changes.clear();
-    Publish(
-        engine, &engine->strokes, finalStrokes, finalStrokes + strokeTailCount,
-        [&](int32_t i) {
-            return i < finalStrokes ? engine->strokes[static_cast<size_t>(i)]
-                                    : strokeTail[i - finalStrokes];
-        },
-        STROKESEG_STROKE, &engine->firstChangedStroke);
-    // Mostly the endpoints stayed, and only the last bar's mark moved.
-    const bool sameEndpoints = engine->firstChangedStroke == publishedStrokes &&
-                               publishedStrokes == finalStrokes + strokeTailCount &&
-                               engine->committed == engine->tailInputs.committed;
-    if (sameEndpoints &&
-        !SegmentTailTurns(*engine, (t > 0 || engine->forming) && IsMark(engine->lastThird),
-                          engine->lastThird)) {
+    // Mostly the bar changed none of the endpoints.
+    bool sameStrokes = publishedStrokes == finalStrokes + tailCount;
+    for (int32_t i = 0; sameStrokes && i < tailCount; ++i) {
+        sameStrokes =
+            SameEndpoint(engine->strokes[static_cast<size_t>(finalStrokes + i)], *tail[i]);
+    }
+    if (sameStrokes) {
+        engine->firstChangedStroke = publishedStrokes;
+    } else {
+        Publish(
+            engine, &engine->strokes, finalStrokes, finalStrokes + tailCount,
+            [&](int32_t i) {
+                return i < finalStrokes ? engine->strokes[static_cast<size_t>(i)]
+                                        : PointOf(*tail[i - finalStrokes], 1);
+            },
+            STROKESEG_STROKE, &engine->firstChangedStroke);
+    }
+    // The last bar carries the third series (bar 0 of a sealed series is
+    // stable: it keeps it for good).
+    const bool lastBarMark = (t > 0 || engine->forming) && IsMark(engine->lastThird);
+    // Then mostly only the last bar's mark moved, and the extremes stay.
+    if (sameStrokes && engine->committed == engine->tailInputs.committed &&
+        !SegmentTailTurns(*engine, lastBarMark, engine->lastThird)) {
         engine->firstChangedSegment = static_cast<int32_t>(engine->segments.size());
         engine->lineFirst = engine->lineLast = -1;
         return;
     }
+    Mark tailMarks[4];
+    int32_t tailMarkCount = 0;
+    for (int32_t i = 0; i < tailCount; ++i) {
+        if (IsMark(tail[i]->value))
+            tailMarks[tailMarkCount++] = Mark{tail[i]->markBar, tail[i]->value};
+    }
+    if (lastBarMark) tailMarks[tailMarkCount++] = Mark{t, engine->lastThird};
     EvaluateSegments(engine, t, tailMarks, tailMarkCount);
+}
+
+// After each call: one call less is sure to find room, and whether all the
+// stream holds still compares plainly.
+void AfterCall(Engine* engine, float high, float low, float third) {
+    --engine->callsWithRoom;
+    engine->givenPlain = engine->givenPlain && ComparesPlainly(high) && ComparesPlainly(low) &&
+                         ComparesPlainly(third);
+    engine->heldPlain = engine->givenPlain && ComparesPlainly(engine->fed.choice.middleHigh) &&
+                        ComparesPlainly(engine->sealed.choice.middleHigh);
+}
+
+// Feeds the forming bar t to engine->fed, which holds the sealed state.
+void FeedForming(Engine* engine, int32_t t) {
+    if (t == 0) {
+        engine->fed = StartStrokeMachine(0, engine->lastHigh, engine->lastLow);
+        engine->fedFinal = kNoEndpoint;
+        return;
+    }
+    engine->fedFinal = FeedStrokeBar(&engine->fed, t, engine->lastHigh, engine->lastLow).finalized;
 }
 
 }  // namespace
@@ -352,6 +371,8 @@ void FinishSeries(Engine* engine, int32_t bars, const float* high, const float* 
     engine->writtenLow = static_cast<int32_t>(engine->written.size());
     engine->keptSegments = engine->writtenLow;
     engine->segments.reserve(engine->written.size() + kMaxTail);
+    engine->fed = engine->sealed;
+    engine->fedFinal = kNoEndpoint;
     Evaluate(engine);
 }
 
@@ -369,20 +390,24 @@ void SealEndpointMark(Engine* engine, int32_t bar, float value) {
 }
 
 void ReserveForCall(Engine* engine) {
+    // The most one call adds to each list.
+    constexpr size_t kStrokes = 4, kMarks = 2, kWritten = 4, kSegments = kMaxTail + 4;
     auto room = [](auto* v, size_t more) {
         if (v->capacity() - v->size() < more)
             v->reserve(std::max(v->size() + more, 2 * v->capacity()));
+        return (v->capacity() - v->size()) / more;
     };
-    room(&engine->strokes, 4);
-    room(&engine->marks, 2);
-    room(&engine->written, 4);
-    room(&engine->segments, kMaxTail + 4);
+    const size_t calls =
+        std::min({room(&engine->strokes, kStrokes), room(&engine->marks, kMarks),
+                  room(&engine->written, kWritten), room(&engine->segments, kSegments)});
     if (engine->changes.capacity() < kMaxChanges) engine->changes.reserve(kMaxChanges);
+    engine->callsWithRoom = static_cast<int64_t>(calls);
 }
 
 void AppendBar(Engine* engine, float high, float low, float third) {
     if (engine->forming) {
-        // The forming bar becomes sealed as the last evaluation fed it.
+        // The forming bar becomes sealed as the last evaluation fed it, and
+        // engine->fed holds the sealed state.
         const size_t stableMarks = engine->marks.size();
         if (engine->bars == 1) {
             SealBarZero(engine, engine->lastHigh, engine->lastLow, engine->lastThird);
@@ -395,18 +420,24 @@ void AppendBar(Engine* engine, float high, float low, float third) {
         if (engine->marks.size() != stableMarks) CommitSegments(engine);
     }
     engine->forming = true;
-    ++engine->bars;
+    const int32_t t = engine->bars++;
     engine->lastHigh = high;
     engine->lastLow = low;
     engine->lastThird = third;
+    FeedForming(engine, t);
     Evaluate(engine);
+    AfterCall(engine, high, low, third);
 }
 
 void UpdateLastBar(Engine* engine, float high, float low, float third) {
     engine->lastHigh = high;
     engine->lastLow = low;
     engine->lastThird = third;
+    const int32_t t = engine->bars - 1;
+    if (t > 0) engine->fed = engine->sealed;
+    FeedForming(engine, t);
     Evaluate(engine);
+    AfterCall(engine, high, low, third);
 }
 
 void RunSeries(Engine* engine, int32_t bars, const float* high, const float* low,

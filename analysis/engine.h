@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/select.h"
 #include "segment_chain.h"
 #include "strokes/stroke_machine.h"
 #include "strokeseg/analysis.h"
@@ -87,17 +88,41 @@ struct Engine {
     std::vector<strokeseg_change> changes;
     int32_t lineFirst = -1;
     int32_t lineLast = -1;
+
+    // Calls that are sure to find room in the lists (see ReserveForCall).
+    int64_t callsWithRoom = 0;
+    // Every value given so far compared plainly, and so does all the state
+    // holds (see NeedsNoFloatState).
+    bool givenPlain = true;
+    bool heldPlain = false;
 };
 
 // Makes room for what one call may add, so that the call itself allocates
-// nothing and cannot fail half way. Throws std::bad_alloc.
+// nothing and cannot fail half way; callsWithRoom tells how many calls in a
+// row are sure to find it. Throws std::bad_alloc.
 void ReserveForCall(Engine* engine);
 
-// Whether there is that room already (mostly: the lists grow by doubling).
-inline bool HasRoomForCall(const Engine& engine) {
-    auto spare = [](const auto& v) { return v.capacity() - v.size(); };
-    return spare(engine.strokes) >= 4 && spare(engine.marks) >= 2 && spare(engine.written) >= 4 &&
-           spare(engine.segments) >= kMaxTail + 4 && engine.changes.capacity() >= kMaxChanges;
+// Whether there is that room already.
+inline bool HasRoomForCall(const Engine& engine) { return engine.callsWithRoom > 0; }
+
+// A value whose comparisons mean the same in every SSE state and raise no
+// flag: neither NaN nor denormal (zeros and infinities are fine).
+inline bool ComparesPlainly(float value) {
+    const uint32_t magnitude = BitsOf(value) & 0x7FFFFFFFu;
+    return magnitude == 0 || magnitude == 0x7F800000u ||
+           magnitude - 0x00800000u < 0x7F800000u - 0x00800000u;
+}
+
+// Appends and updates only compare values, and never do arithmetic. When
+// every value the stream holds and the call brings compares plainly, the
+// call cannot trap, raise a flag or see a different answer in any SSE state,
+// so it needs no switch to the default state (whose read of MXCSR costs more
+// than the rest of a typical call). The one value that is not plain in a
+// stream of plain bars is the NaN record in front of the first merged bar,
+// gone once that bar has closed.
+inline bool NeedsNoFloatState(const Engine& engine, float high, float low, float third) {
+    return engine.heldPlain && ComparesPlainly(high) && ComparesPlainly(low) &&
+           ComparesPlainly(third);
 }
 
 // Seals the forming bar (if any) and appends a new forming one.

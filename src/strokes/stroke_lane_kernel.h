@@ -1,5 +1,5 @@
 // The stroke machine's step for a vector of lanes, branch-free: the same
-// rules as FeedStrokeBar (stroke_machine.cpp) for bars without NaN, with
+// rules as FeedStrokeBar (stroke_machine.h) for bars without NaN, with
 // compare masks and selects in place of branches. Included only by the translation units that
 // instantiate it for one instruction set each (stroke_lanes_sse2.cpp,
 // stroke_lanes_avx2.cpp); everything here has internal linkage, so that the

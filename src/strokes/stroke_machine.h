@@ -102,12 +102,6 @@ constexpr int32_t kFarEnough = 4;
 // its high and low whatever is merged into it, and nothing lies before it.
 StrokeMachine StartStrokeMachine(int32_t bar, float high, float low) noexcept;
 
-// Feeds bar `bar` (the bar after the last one fed).
-StrokeStep FeedStrokeBar(StrokeMachine* machine, int32_t bar, float high, float low) noexcept;
-
-// The step that testing the last window would make; the machine is unchanged.
-StrokeStep FinishStrokeMachine(const StrokeMachine& machine) noexcept;
-
 // Feeds bars from to to - 1 and writes out as it goes: 0 at each bar fed, and
 // each endpoint's value at its bar once the endpoint is final.
 void RunStrokeMachine(StrokeMachine* machine, int32_t from, int32_t to, const float* high,
@@ -121,15 +115,114 @@ void RunStrokeMachineWithMoves(StrokeMachine* machine, int32_t from, int32_t to,
 // Writes the endpoints that FinishStrokeMachine leaves provisional.
 void WriteFinishedEndpoints(const StrokeMachine& machine, float* out) noexcept;
 
+// The choice before the first merged bar has closed.
+EndpointChoice StartEndpointChoice(int32_t firstBar) noexcept;
+
+// The rules themselves are inline: a stream feeds one bar per call, and a
+// step returned through memory and read back whole would stall.
+
 // The merging rules alone: merges bar `bar` into the open merged bar, or
 // closes it into *closed and opens a new one from the bar (returns true).
-bool MergeBar(OpenMergedBar* open, int32_t bar, float high, float low, MergedBar* closed) noexcept;
+inline bool MergeBar(OpenMergedBar* open, int32_t bar, float high, float low,
+                     MergedBar* closed) noexcept {
+    // A bar is included when it spans the open merged bar or lies within it;
+    // equal highs or equal lows count as inclusion. NaN is never included.
+    const bool reachesHigh = high >= open->high;
+    const bool reachesLow = open->low >= low;
+    const bool inside = open->high >= high && low >= open->low;
+    if ((reachesHigh && reachesLow) || inside) {
+        // Up keeps the larger high and low, down the smaller (the new value
+        // is taken only when strictly beyond, which decides signed zeros);
+        // none, the first merged bar's direction, keeps both.
+        if (open->direction == MergeUp) {
+            if (low > open->low) open->low = low;
+            if (high > open->high) open->high = high;
+        } else if (open->direction == MergeDown) {
+            if (low < open->low) open->low = low;
+            if (high < open->high) open->high = high;
+        }
+        return false;
+    }
+    *closed = MergedBar{open->firstBar, bar - 1, open->high, open->low};
+    // The direction is fixed here for the merged bar's whole life: a merged
+    // bar whose high reaches its predecessor's merges up, and merging up
+    // keeps it so; else one whose low lies at or below merges down.
+    const int32_t direction = reachesHigh ? MergeUp : (reachesLow ? MergeDown : MergeNone);
+    *open = OpenMergedBar{high, low, bar, direction};
+    return true;
+}
 
 // The fractal test and the choice of endpoints alone: the window whose right
 // bar is `closed`, the merged bar after the current middle.
-StrokeStep CloseMergedBar(EndpointChoice* choice, const MergedBar& closed) noexcept;
+inline StrokeStep CloseMergedBar(EndpointChoice* choice, const MergedBar& closed) noexcept {
+    StrokeStep step{StrokeUnchanged, choice->last, StrokeEndpoint{FractalNone, 0, 0, 0}, 0};
+    // The window is the middle's predecessor (through middleSide), the
+    // middle, and the closed bar. All comparisons are strict.
+    const bool rightBelow = choice->middleHigh > closed.high && choice->middleLow > closed.low;
+    const bool rightAbove = closed.high > choice->middleHigh && closed.low > choice->middleLow;
+    int32_t kind = FractalNone;
+    if (choice->middleSide == SideAbove && rightBelow) kind = FractalTop;
+    if (choice->middleSide == SideBelow && rightAbove) kind = FractalBottom;
 
-// The choice before the first merged bar has closed.
-EndpointChoice StartEndpointChoice(int32_t firstBar) noexcept;
+    if (kind != FractalNone) {
+        const StrokeEndpoint found{kind, closed.firstBar - 1,
+                                   kind == FractalTop ? choice->middleHigh : choice->middleLow,
+                                   choice->middleFirstBar};
+        StrokeEndpoint& last = choice->last;
+        if (last.kind == FractalNone) {
+            step.change = StrokeAccepted;
+        } else if (last.kind == kind) {
+            // The later of two equally far fractals takes the mark.
+            const bool reaches =
+                kind == FractalTop ? found.value >= last.value : last.value >= found.value;
+            if (reaches) {
+                step.change = StrokeMoved;
+                step.movedFrom = last.markBar;
+            }
+        } else {
+            // An opposite fractal needs four merged bars of distance, or
+            // three when the bars from the first bar of the last endpoint's
+            // middle bar to the new mark span at least four.
+            const int32_t d = choice->distance;
+            if (d >= kFarEnough || (d == 3 && found.markBar - last.middleFirstBar >= 4)) {
+                step.change = StrokeAccepted;
+                step.finalized = last;
+            }
+        }
+        if (step.change != StrokeUnchanged) {
+            last = found;
+            step.endpoint = found;
+            choice->distance = 0;
+        }
+    }
+
+    // The closed bar becomes the middle of the next window.
+    choice->middleHigh = closed.high;
+    choice->middleLow = closed.low;
+    choice->middleFirstBar = closed.firstBar;
+    choice->middleSide = rightAbove ? SideAbove : (rightBelow ? SideBelow : SideNeither);
+    if (choice->distance < kFarEnough) ++choice->distance;
+    return step;
+}
+
+// Feeds bar `bar` (the bar after the last one fed).
+inline StrokeStep FeedStrokeBar(StrokeMachine* machine, int32_t bar, float high,
+                                float low) noexcept {
+    MergedBar closed;
+    if (!MergeBar(&machine->open, bar, high, low, &closed)) {
+        return StrokeStep{StrokeUnchanged, machine->choice.last,
+                          StrokeEndpoint{FractalNone, 0, 0, 0}, 0};
+    }
+    return CloseMergedBar(&machine->choice, closed);
+}
+
+// The step that testing the last window would make; the machine is unchanged.
+inline StrokeStep FinishStrokeMachine(const StrokeMachine& machine) noexcept {
+    // The newest merged bar ends the series as it stands: the right bar of
+    // the last window. Its last bar is not needed by the window.
+    EndpointChoice choice = machine.choice;
+    const OpenMergedBar& open = machine.open;
+    return CloseMergedBar(&choice, MergedBar{open.firstBar, open.firstBar, open.high, open.low});
+}
 
 }  // namespace strokeseg

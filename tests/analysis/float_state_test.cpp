@@ -37,15 +37,16 @@ struct Fed {
 };
 
 // Every bar appended at a draft first (NaN, a denormal or the bar's own
-// values) and then updated to its values, each call under state.
-Fed FeedUnder(uint32_t state, const Bars& bars, uint32_t seed) {
+// values; with drafts) and then updated to its values, each call under state.
+Fed FeedUnder(uint32_t state, const Bars& bars, uint32_t seed, bool draftsFirst = true) {
     std::mt19937 rng(seed);
+    const bool withDrafts = draftsFirst;
     const float drafts[] = {std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::denorm_min(), 0.0f};
     strokeseg_stream* stream = strokeseg_stream_new();
     for (size_t i = 0; i < bars.high.size(); ++i) {
-        const float draft = drafts[rng() % 3];
-        const float high = rng() % 2 ? draft : bars.high[i];
+        const float draft = withDrafts ? drafts[rng() % 3] : bars.third[i];
+        const float high = withDrafts && rng() % 2 ? draft : bars.high[i];
         _mm_setcsr(state);
         const int appended = strokeseg_stream_append(stream, high, bars.low[i], draft);
         const uint32_t afterAppend = _mm_getcsr();
@@ -102,6 +103,45 @@ TEST(StreamFloatState, EveryCallGivesTheDefaultResultAndHandsTheStateBack) {
             EXPECT_TRUE(SameList(fed.strokePoints, expected.strokePoints));
             EXPECT_TRUE(SameList(fed.segmentPoints, expected.segmentPoints));
         }
+    }
+}
+
+// A stream of ordinary prices skips the switch of the floating-point state;
+// once it holds a NaN or a denormal it must switch for every later call,
+// whatever that call brings: sealed NaN bars trap where exceptions are
+// unmasked, and denormal endpoints compare differently under
+// denormals-are-zero in the segment steps of later bars.
+TEST(StreamFloatState, HeldNaNsAndDenormalsKeepLaterCallsInTheDefaultState) {
+    std::mt19937 rng(kRandomSeriesSeed + 1);
+    const RandomPriceBars plain = MakeRandomBars(rng, 600, false);
+    Bars bars{"plain, denormal zig-zag, NaN, plain", {}, {}, {}};
+    auto add = [&](float high, float low, float third) {
+        bars.high.push_back(high);
+        bars.low.push_back(low);
+        bars.third.push_back(third);
+    };
+    for (size_t i = 0; i < 200; ++i) add(plain.high[i], plain.low[i], plain.third[i]);
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    for (int i = 0; i < 60; ++i) {
+        // Swings of five bars between 10 and 90 times the smallest denormal.
+        const int phase = i % 10 < 5 ? i % 10 : 10 - i % 10;
+        const float low = tiny * static_cast<float>(10 + 16 * phase);
+        add(low + tiny * 8, low, low + tiny * 4);
+    }
+    add(std::numeric_limits<float>::quiet_NaN(), plain.low[200], plain.third[200]);
+    for (size_t i = 201; i < 600; ++i) add(plain.high[i], plain.low[i], plain.third[i]);
+
+    const Fed expected = FeedUnder(kIeeeDefault, bars, 7, false);
+    const SeriesPair plugin = PluginOnPrefix(bars, static_cast<int32_t>(bars.high.size() - 1));
+    ASSERT_TRUE(SameSeries(expected.strokes, plugin.strokes));
+    ASSERT_TRUE(SameSeries(expected.segments, plugin.segments));
+    for (uint32_t state : kHostStates) {
+        SCOPED_TRACE(state);
+        const Fed fed = FeedUnder(state, bars, 7, false);
+        EXPECT_TRUE(SameSeries(fed.strokes, expected.strokes));
+        EXPECT_TRUE(SameSeries(fed.segments, expected.segments));
+        EXPECT_TRUE(SameList(fed.strokePoints, expected.strokePoints));
+        EXPECT_TRUE(SameList(fed.segmentPoints, expected.segmentPoints));
     }
 }
 
