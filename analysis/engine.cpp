@@ -71,6 +71,20 @@ void SealBarZero(Engine* engine, float high, float low, float third) {
     if (IsMark(third)) engine->marks.push_back(Mark{0, third});
 }
 
+// A change record put in place field by field: one built aside and copied
+// whole would stall on reading back what was just written.
+void AddChange(Engine* engine, int32_t level, int32_t action, int32_t kind, int32_t bar,
+               float value, int32_t fromBar, float fromValue) {
+    strokeseg_change& c = engine->changes.emplace_back();
+    c.level = level;
+    c.action = action;
+    c.kind = kind;
+    c.bar = bar;
+    c.value = value;
+    c.fromBar = fromBar;
+    c.fromValue = fromValue;
+}
+
 // Records the change from published[first..] to the new items, pairing them
 // by their place in the list; then puts the new items in place.
 template <typename NewAt>
@@ -91,19 +105,16 @@ void Publish(Engine* engine, std::vector<strokeseg_point>* published, int32_t fi
             if (hasOld && hasNew && oldAt(i).kind == newAt(i).kind) {
                 const strokeseg_point& o = oldAt(i);
                 const strokeseg_point n = newAt(i);
-                engine->changes.push_back(strokeseg_change{level, STROKESEG_MOVED, n.kind, n.bar,
-                                                           n.value, o.bar, o.value});
+                AddChange(engine, level, STROKESEG_MOVED, n.kind, n.bar, n.value, o.bar, o.value);
                 continue;
             }
             if (hasOld) {
                 const strokeseg_point& o = oldAt(i);
-                engine->changes.push_back(
-                    strokeseg_change{level, STROKESEG_DROPPED, o.kind, o.bar, o.value, -1, 0.0f});
+                AddChange(engine, level, STROKESEG_DROPPED, o.kind, o.bar, o.value, -1, 0.0f);
             }
             if (hasNew) {
                 const strokeseg_point n = newAt(i);
-                engine->changes.push_back(
-                    strokeseg_change{level, STROKESEG_ADDED, n.kind, n.bar, n.value, -1, 0.0f});
+                AddChange(engine, level, STROKESEG_ADDED, n.kind, n.bar, n.value, -1, 0.0f);
             }
         }
     }
@@ -132,25 +143,28 @@ void Publish(Engine* engine, std::vector<strokeseg_point>* published, int32_t fi
     for (int32_t i = d; i < newCount; ++i) (*published)[static_cast<size_t>(i)] = newAt(i);
 }
 
-bool SameEndpoint(const strokeseg_point& published, const StrokeEndpoint& e) {
-    return published.bar == e.markBar && published.kind == e.kind &&
-           BitsOf(published.value) == BitsOf(e.value);
-}
-
 // The result on all bars seen: the sealed state, the forming bar fed to a
 // copy of it (engine->fed, with what that made final), and the tail.
 void Evaluate(Engine* engine) {
     const int32_t t = engine->bars - 1;
     const StrokeStep finish = FinishStrokeMachine(engine->fed);
 
-    // Stroke endpoints past the final ones: all provisional. They are read
-    // where they stand, field by field: a record just written field by field
-    // and copied whole would stall.
-    const StrokeEndpoint* tail[3];
+    // Stroke endpoints past the final ones: all provisional. Kept field by
+    // field: a record just written field by field and read back whole, or
+    // in part at another offset, would stall.
+    int32_t tailBar[3], tailKind[3];
+    float tailValue[3];
     int32_t tailCount = 0;
-    if (engine->fedFinal.kind != FractalNone) tail[tailCount++] = &engine->fedFinal;
-    if (finish.finalized.kind != FractalNone) tail[tailCount++] = &finish.finalized;
-    if (finish.endpoint.kind != FractalNone) tail[tailCount++] = &finish.endpoint;
+    auto addToTail = [&](const StrokeEndpoint& e) {
+        if (e.kind == FractalNone) return;
+        tailBar[tailCount] = e.markBar;
+        tailKind[tailCount] = e.kind;
+        tailValue[tailCount] = e.value;
+        ++tailCount;
+    };
+    addToTail(engine->fedFinal);
+    addToTail(finish.finalized);
+    addToTail(finish.endpoint);
 
     const int32_t finalStrokes = engine->finalStrokes;
     const auto publishedStrokes = static_cast<int32_t>(engine->strokes.size());
@@ -158,8 +172,9 @@ void Evaluate(Engine* engine) {
     // Mostly the bar changed none of the endpoints.
     bool sameStrokes = publishedStrokes == finalStrokes + tailCount;
     for (int32_t i = 0; sameStrokes && i < tailCount; ++i) {
+        const strokeseg_point& p = engine->strokes[static_cast<size_t>(finalStrokes + i)];
         sameStrokes =
-            SameEndpoint(engine->strokes[static_cast<size_t>(finalStrokes + i)], *tail[i]);
+            p.bar == tailBar[i] && p.kind == tailKind[i] && BitsOf(p.value) == BitsOf(tailValue[i]);
     }
     if (sameStrokes) {
         engine->firstChangedStroke = publishedStrokes;
@@ -167,8 +182,9 @@ void Evaluate(Engine* engine) {
         Publish(
             engine, &engine->strokes, finalStrokes, finalStrokes + tailCount,
             [&](int32_t i) {
-                return i < finalStrokes ? engine->strokes[static_cast<size_t>(i)]
-                                        : PointOf(*tail[i - finalStrokes], 1);
+                if (i < finalStrokes) return engine->strokes[static_cast<size_t>(i)];
+                const int32_t k = i - finalStrokes;
+                return strokeseg_point{tailBar[k], tailKind[k], tailValue[k], 1};
             },
             STROKESEG_STROKE, &engine->firstChangedStroke);
     }
@@ -185,8 +201,7 @@ void Evaluate(Engine* engine) {
     Mark tailMarks[4];
     int32_t tailMarkCount = 0;
     for (int32_t i = 0; i < tailCount; ++i) {
-        if (IsMark(tail[i]->value))
-            tailMarks[tailMarkCount++] = Mark{tail[i]->markBar, tail[i]->value};
+        if (IsMark(tailValue[i])) tailMarks[tailMarkCount++] = Mark{tailBar[i], tailValue[i]};
     }
     if (lastBarMark) tailMarks[tailMarkCount++] = Mark{t, engine->lastThird};
     EvaluateSegments(engine, t, tailMarks, tailMarkCount);
@@ -392,9 +407,12 @@ void SealEndpointMark(Engine* engine, int32_t bar, float value) {
 void ReserveForCall(Engine* engine) {
     // The most one call adds to each list.
     constexpr size_t kStrokes = 4, kMarks = 2, kWritten = 4, kSegments = kMaxTail + 4;
+    // Room for some calls at least, so that short lists are not reserved
+    // again every few calls.
+    constexpr size_t kCalls = 64;
     auto room = [](auto* v, size_t more) {
-        if (v->capacity() - v->size() < more)
-            v->reserve(std::max(v->size() + more, 2 * v->capacity()));
+        if (v->capacity() - v->size() < kCalls * more)
+            v->reserve(std::max(v->size() + kCalls * more, 2 * v->capacity()));
         return (v->capacity() - v->size()) / more;
     };
     const size_t calls =

@@ -46,8 +46,9 @@ const BarSeries& SeriesFor(const std::string& series, int32_t bars) {
     static std::map<std::pair<std::string, int32_t>, std::unique_ptr<BarSeries>> made;
     auto& slot = made[{series, bars}];
     if (!slot) {
-        slot = std::make_unique<BarSeries>(series == "walk" ? RandomWalkBars(bars, kWalkSeed)
-                                                            : TrendingWalkBars(bars, kWalkSeed));
+        slot = std::make_unique<BarSeries>(series == "walk"    ? RandomWalkBars(bars, kWalkSeed)
+                                           : series == "trend" ? TrendingWalkBars(bars, kWalkSeed)
+                                                               : TiledSampleBars(bars));
     }
     return *slot;
 }
@@ -141,7 +142,7 @@ void RegisterAll() {
                                                   {"history", Work::History},
                                                   {"machine", Work::Machine},
                                                   {"machine+finish", Work::MachineFinish}};
-    for (const std::string series : {"walk", "trend"}) {
+    for (const std::string series : {"walk", "trend", "sample"}) {
         for (int64_t bars = 1000; bars <= 10000000; bars *= 10) {
             for (const auto& [name, work] : works) {
                 const std::string full = std::string(name) + "/" + series;

@@ -73,7 +73,7 @@ TEST(MemoryFailure, AStreamThatCannotGrowKeepsItsResult) {
                       STROKESEG_OK);
         }
     }
-    EXPECT_GT(failures, 5) << "the lists should have grown now and then";
+    EXPECT_GE(failures, 3) << "the lists should have grown now and then";
     const Snapshot end = Take(stream);
     const SeriesPair expected = PluginOnPrefix(bars, static_cast<int32_t>(bars.high.size()) - 1);
     EXPECT_TRUE(SameSeries(end.strokes, expected.strokes));
