@@ -41,12 +41,12 @@ struct CommittedWritten {
 // its own.
 using TailWritten = TailExtremes<kMaxTail>;
 
-void CommitSegments(Engine* engine) {
+// A stable mark added: the step runs as far as three marks follow.
+void AddStableMark(Engine* engine, const Mark& mark) {
+    engine->stable.Add(mark);
     CommittedWritten written{engine};
-    const auto& marks = engine->marks;
-    engine->nextStroke = RunSegmentSteps(
-        &engine->lastfx, engine->nextStroke, static_cast<int32_t>(marks.size()),
-        [&](int32_t i) { return marks[static_cast<size_t>(i)]; }, &written);
+    engine->nextStroke = RunSegmentStrokeSteps(&engine->lastfx, engine->nextStroke,
+                                               engine->stable.marks, engine->stable, &written);
 }
 
 // Where an endpoint that becomes final stands in the list of strokes: a
@@ -61,14 +61,14 @@ void AddFinalEndpoint(Engine* engine, const StrokeEndpoint& e, EndpointPlace pla
     }
     ++engine->finalStrokes;
     ++engine->committed;
-    if (IsMark(e.value)) engine->marks.push_back(Mark{e.markBar, e.value});
+    if (IsMark(e.value)) AddStableMark(engine, Mark{e.markBar, e.value});
 }
 
 void SealBarZero(Engine* engine, float high, float low, float third) {
     engine->sealed = StartStrokeMachine(0, high, low);
     engine->firstThird = third;
     ++engine->committed;
-    if (IsMark(third)) engine->marks.push_back(Mark{0, third});
+    if (IsMark(third)) AddStableMark(engine, Mark{0, third});
 }
 
 // A change record put in place field by field: one built aside and copied
@@ -141,6 +141,108 @@ void Publish(Engine* engine, std::vector<strokeseg_point>* published, int32_t fi
     }
     published->resize(static_cast<size_t>(newCount));
     for (int32_t i = d; i < newCount; ++i) (*published)[static_cast<size_t>(i)] = newAt(i);
+}
+
+// The segment steps that the tail marks allow, on copies, unless they see
+// what they saw last time.
+void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t tailMarkCount) {
+    StrokeRing<kStableStrokes>& ring = engine->stable;
+    const int32_t stable = ring.marks;
+    const bool lastBarMark = tailMarkCount > 0 && tailMarks[tailMarkCount - 1].bar == t;
+    // The tail's strokes after the stable ones.
+    if (tailMarkCount > 0 && stable > 0)
+        ring.At(stable - 1) = StrokeBetween(ring.last, tailMarks[0]);
+    for (int32_t i = 0; i + 1 < tailMarkCount; ++i) {
+        ring.At(stable + i) = StrokeBetween(tailMarks[i], tailMarks[i + 1]);
+    }
+    // The last two marks only end the strokes two after the last two steps,
+    // which read of them only whether the stroke examined reaches them: the
+    // extremes depend on the tail marks before those as they are, and on
+    // those two by the outcome of each such test alone.
+    const int32_t markCount = stable + tailMarkCount;
+    const int32_t exactMarks = std::max(0, tailMarkCount - 2);
+    int32_t lastBarDecides = 0;
+    int32_t beforeLastReads = 0;
+    engine->lastBarTested = false;
+    const int32_t lastStep = markCount - 4;
+    if (tailMarkCount > 0 && lastStep >= 3 && lastStep >= engine->nextStroke) {
+        const StrokeRecord& stroke = ring(lastStep);
+        lastBarDecides = LastBarDecides(stroke, tailMarks[tailMarkCount - 1].value);
+        if (tailMarkCount > 1) {
+            beforeLastReads = LastBarDecides(stroke, tailMarks[tailMarkCount - 2].value);
+        }
+        if (lastBarMark) {
+            engine->lastBarStroke = stroke;
+            engine->lastBarTested = true;
+        }
+    }
+    const int32_t stepBefore = lastStep - 1;
+    if (tailMarkCount > 1 && stepBefore >= 3 && stepBefore >= engine->nextStroke) {
+        const StrokeRecord& stroke = ring(stepBefore);
+        beforeLastReads |= LastBarDecides(stroke, tailMarks[tailMarkCount - 2].value) << 1;
+    }
+    // Compared and kept field by field from registers: a record just written
+    // field by field and read back whole would stall.
+    Engine::TailInputs& known = engine->tailInputs;
+    bool sameButLastBar = engine->tailInputsKnown && known.committed == engine->committed &&
+                          known.markCount == tailMarkCount &&
+                          known.lastBarMark == static_cast<int32_t>(lastBarMark) &&
+                          known.beforeLastReads == beforeLastReads;
+    for (int32_t i = 0; i < 2; ++i) {
+        const int32_t bar = i < exactMarks ? tailMarks[i].bar : 0;
+        const uint32_t value = i < exactMarks ? BitsOf(tailMarks[i].value) : 0;
+        sameButLastBar =
+            sameButLastBar && known.marks[i].bar == bar && BitsOf(known.marks[i].value) == value;
+        known.marks[i].bar = bar;
+        known.marks[i].value = FloatOf(value);
+    }
+    const bool lastBarTurned = known.lastBarDecides != lastBarDecides;
+    if (sameButLastBar && (!lastBarTurned || engine->lastBarIrrelevant)) {
+        engine->firstChangedSegment = static_cast<int32_t>(engine->segments.size());
+        engine->lineFirst = engine->lineLast = -1;
+        return;
+    }
+    const auto publishedSegments = static_cast<int32_t>(engine->segments.size());
+    known.committed = engine->committed;
+    known.markCount = tailMarkCount;
+    known.lastBarMark = static_cast<int32_t>(lastBarMark);
+    known.lastBarDecides = lastBarDecides;
+    known.beforeLastReads = beforeLastReads;
+    engine->tailInputsKnown = true;
+
+    SegmentFractal lastfx = engine->lastfx;
+    TailWritten tail(static_cast<int32_t>(engine->written.size()));
+    RunSegmentStrokeSteps(&lastfx, engine->nextStroke, stable + tailMarkCount, ring, &tail);
+
+    const int32_t kept = tail.kept;
+    // Unchanged are the committed extremes that neither the sealing nor the
+    // last or this evaluation's tail took back.
+    const int32_t unchanged = std::min({engine->keptSegments, engine->writtenLow, kept});
+    const std::vector<strokeseg_point>& written = engine->written;
+    Publish(
+        engine, &engine->segments, unchanged, kept + tail.count,
+        [&](int32_t i) {
+            return i < kept ? written[static_cast<size_t>(i)] : tail.items[i - kept];
+        },
+        STROKESEG_SEGMENT, &engine->firstChangedSegment);
+    engine->keptSegments = kept;
+    engine->writtenLow = static_cast<int32_t>(written.size());
+    // Mostly the other answer of the last bar's test leaves the extremes as
+    // they were; then its later turns need no evaluation.
+    engine->lastBarIrrelevant = sameButLastBar &&
+                                engine->firstChangedSegment == publishedSegments &&
+                                publishedSegments == static_cast<int32_t>(engine->segments.size());
+
+    // The last extreme of the committed step can still be replaced while it
+    // stands written; all before it are final, all after it depend on the
+    // tail.
+    const bool lastWritten = engine->lastfx.kind != FractalNone && !engine->lastfx.pending;
+    const int32_t finalSegments = static_cast<int32_t>(written.size()) - (lastWritten ? 1 : 0);
+    const auto count = static_cast<int32_t>(engine->segments.size());
+    for (int32_t i = std::min(engine->finalSegments, finalSegments); i < count; ++i) {
+        engine->segments[static_cast<size_t>(i)].provisional = i >= finalSegments ? 1 : 0;
+    }
+    engine->finalSegments = finalSegments;
 }
 
 // The result on all bars seen: the sealed state, the forming bar fed to a
@@ -227,114 +329,6 @@ void FeedForming(Engine* engine, int32_t t) {
     engine->fedFinal = FeedStrokeBar(&engine->fed, t, engine->lastHigh, engine->lastLow).finalized;
 }
 
-}  // namespace
-
-// The segment steps that the tail marks allow, on copies, unless they see
-// what they saw last time.
-void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t tailMarkCount) {
-    const auto stable = static_cast<int32_t>(engine->marks.size());
-    const std::vector<Mark>& marks = engine->marks;
-    const bool lastBarMark = tailMarkCount > 0 && tailMarks[tailMarkCount - 1].bar == t;
-    auto markAt = [&](int32_t i) {
-        return i < stable ? marks[static_cast<size_t>(i)] : tailMarks[i - stable];
-    };
-    // The last two marks only end the strokes two after the last two steps,
-    // which read of them only whether the stroke examined reaches them: the
-    // extremes depend on the tail marks before those as they are, and on
-    // those two by the outcome of each such test alone.
-    const int32_t markCount = stable + tailMarkCount;
-    const int32_t exactMarks = std::max(0, tailMarkCount - 2);
-    int32_t lastBarDecides = 0;
-    int32_t beforeLastReads = 0;
-    engine->lastBarTested = false;
-    const int32_t lastStep = markCount - 4;
-    if (tailMarkCount > 0 && lastStep >= 3 && lastStep >= engine->nextStroke) {
-        const StrokeRecord stroke = StrokeBetween(markAt(lastStep), markAt(lastStep + 1));
-        lastBarDecides = LastBarDecides(stroke, tailMarks[tailMarkCount - 1].value);
-        if (tailMarkCount > 1) {
-            beforeLastReads = LastBarDecides(stroke, tailMarks[tailMarkCount - 2].value);
-        }
-        if (lastBarMark) {
-            engine->lastBarStroke = stroke;
-            engine->lastBarTested = true;
-        }
-    }
-    const int32_t stepBefore = lastStep - 1;
-    if (tailMarkCount > 1 && stepBefore >= 3 && stepBefore >= engine->nextStroke) {
-        const StrokeRecord stroke = StrokeBetween(markAt(stepBefore), markAt(stepBefore + 1));
-        beforeLastReads |= LastBarDecides(stroke, tailMarks[tailMarkCount - 2].value) << 1;
-    }
-    // Compared and kept field by field from registers: a record just written
-    // field by field and read back whole would stall.
-    Engine::TailInputs& known = engine->tailInputs;
-    bool sameButLastBar = engine->tailInputsKnown && known.committed == engine->committed &&
-                          known.markCount == tailMarkCount &&
-                          known.lastBarMark == static_cast<int32_t>(lastBarMark) &&
-                          known.beforeLastReads == beforeLastReads;
-    for (int32_t i = 0; i < 2; ++i) {
-        const int32_t bar = i < exactMarks ? tailMarks[i].bar : 0;
-        const uint32_t value = i < exactMarks ? BitsOf(tailMarks[i].value) : 0;
-        sameButLastBar =
-            sameButLastBar && known.marks[i].bar == bar && BitsOf(known.marks[i].value) == value;
-        known.marks[i].bar = bar;
-        known.marks[i].value = FloatOf(value);
-    }
-    const bool lastBarTurned = known.lastBarDecides != lastBarDecides;
-    if (sameButLastBar && (!lastBarTurned || engine->lastBarIrrelevant)) {
-        engine->firstChangedSegment = static_cast<int32_t>(engine->segments.size());
-        engine->lineFirst = engine->lineLast = -1;
-        return;
-    }
-    const auto publishedSegments = static_cast<int32_t>(engine->segments.size());
-    known.committed = engine->committed;
-    known.markCount = tailMarkCount;
-    known.lastBarMark = static_cast<int32_t>(lastBarMark);
-    known.lastBarDecides = lastBarDecides;
-    known.beforeLastReads = beforeLastReads;
-    engine->tailInputsKnown = true;
-
-    SegmentFractal lastfx = engine->lastfx;
-    TailWritten tail(static_cast<int32_t>(engine->written.size()));
-    RunSegmentSteps(
-        &lastfx, engine->nextStroke, stable + tailMarkCount,
-        [&](int32_t i) {
-            return i < stable ? marks[static_cast<size_t>(i)] : tailMarks[i - stable];
-        },
-        &tail);
-
-    const int32_t kept = tail.kept;
-    // Unchanged are the committed extremes that neither the sealing nor the
-    // last or this evaluation's tail took back.
-    const int32_t unchanged = std::min({engine->keptSegments, engine->writtenLow, kept});
-    const std::vector<strokeseg_point>& written = engine->written;
-    Publish(
-        engine, &engine->segments, unchanged, kept + tail.count,
-        [&](int32_t i) {
-            return i < kept ? written[static_cast<size_t>(i)] : tail.items[i - kept];
-        },
-        STROKESEG_SEGMENT, &engine->firstChangedSegment);
-    engine->keptSegments = kept;
-    engine->writtenLow = static_cast<int32_t>(written.size());
-    // Mostly the other answer of the last bar's test leaves the extremes as
-    // they were; then its later turns need no evaluation.
-    engine->lastBarIrrelevant = sameButLastBar &&
-                                engine->firstChangedSegment == publishedSegments &&
-                                publishedSegments == static_cast<int32_t>(engine->segments.size());
-
-    // The last extreme of the committed step can still be replaced while it
-    // stands written; all before it are final, all after it depend on the
-    // tail.
-    const bool lastWritten = engine->lastfx.kind != FractalNone && !engine->lastfx.pending;
-    const int32_t finalSegments = static_cast<int32_t>(written.size()) - (lastWritten ? 1 : 0);
-    const auto count = static_cast<int32_t>(engine->segments.size());
-    for (int32_t i = std::min(engine->finalSegments, finalSegments); i < count; ++i) {
-        engine->segments[static_cast<size_t>(i)].provisional = i >= finalSegments ? 1 : 0;
-    }
-    engine->finalSegments = finalSegments;
-}
-
-namespace {
-
 // The bars of a whole series sealed by function 1's stroke pass rather than
 // one at a time: the endpoints it made final are what it wrote, in bar order,
 // and their kinds alternate, the last of them opposite to the machine's last
@@ -369,9 +363,8 @@ bool SealByStrokePass(Engine* engine, int32_t bars, const float* high, const flo
     engine->finalStrokes = static_cast<int32_t>(found.size());
     engine->committed += engine->finalStrokes;
     for (const strokeseg_point& p : found) {
-        if (IsMark(p.value)) engine->marks.push_back(Mark{p.bar, p.value});
+        if (IsMark(p.value)) AddStableMark(engine, Mark{p.bar, p.value});
     }
-    CommitSegments(engine);
     return true;
 }
 
@@ -393,20 +386,9 @@ void FinishSeries(Engine* engine, int32_t bars, const float* high, const float* 
 
 }  // namespace
 
-void SealFirstBar(Engine* engine, float high, float low, float third) {
-    SealBarZero(engine, high, low, third);
-}
-
-void SealEndpointMark(Engine* engine, int32_t bar, float value) {
-    ++engine->committed;
-    if (!IsMark(value)) return;
-    engine->marks.push_back(Mark{bar, value});
-    CommitSegments(engine);
-}
-
 void ReserveForCall(Engine* engine) {
     // The most one call adds to each list.
-    constexpr size_t kStrokes = 4, kMarks = 2, kWritten = 4, kSegments = kMaxTail + 4;
+    constexpr size_t kStrokes = 4, kWritten = 4, kSegments = kMaxTail + 4;
     // Room for some calls at least, so that short lists are not reserved
     // again every few calls.
     constexpr size_t kCalls = 64;
@@ -416,8 +398,8 @@ void ReserveForCall(Engine* engine) {
         return (v->capacity() - v->size()) / more;
     };
     const size_t calls =
-        std::min({room(&engine->strokes, kStrokes), room(&engine->marks, kMarks),
-                  room(&engine->written, kWritten), room(&engine->segments, kSegments)});
+        std::min({room(&engine->strokes, kStrokes), room(&engine->written, kWritten),
+                  room(&engine->segments, kSegments)});
     if (engine->changes.capacity() < kMaxChanges) engine->changes.reserve(kMaxChanges);
     engine->callsWithRoom = static_cast<int64_t>(calls);
 }
@@ -426,7 +408,6 @@ void AppendBar(Engine* engine, float high, float low, float third) {
     if (engine->forming) {
         // The forming bar becomes sealed as the last evaluation fed it, and
         // engine->fed holds the sealed state.
-        const size_t stableMarks = engine->marks.size();
         if (engine->bars == 1) {
             SealBarZero(engine, engine->lastHigh, engine->lastLow, engine->lastThird);
         } else {
@@ -434,8 +415,6 @@ void AppendBar(Engine* engine, float high, float low, float third) {
             if (engine->fedFinal.kind != FractalNone)
                 AddFinalEndpoint(engine, engine->fedFinal, EndpointPlace::FirstOfTail);
         }
-        // Without a new stable mark the step has nothing new to examine.
-        if (engine->marks.size() != stableMarks) CommitSegments(engine);
     }
     engine->forming = true;
     const int32_t t = engine->bars++;
@@ -467,7 +446,6 @@ void RunSeries(Engine* engine, int32_t bars, const float* high, const float* low
         const StrokeStep step = FeedStrokeBar(&engine->sealed, j, high[j], low[j]);
         if (step.finalized.kind == FractalNone) continue;
         AddFinalEndpoint(engine, step.finalized, EndpointPlace::NotListed);
-        CommitSegments(engine);
     }
     FinishSeries(engine, bars, high, low, third);
 }

@@ -27,6 +27,8 @@ namespace strokeseg::analysis {
 // three stroke endpoints; two segment extremes from each of at most four
 // tail steps. And the most change records it can make.
 constexpr int32_t kMaxTail = 8;
+// The steps read at most six strokes before the tail and three into it.
+constexpr int32_t kStableStrokes = 16;
 constexpr size_t kMaxChanges = 4 * kMaxTail;
 
 struct Engine {
@@ -41,7 +43,9 @@ struct Engine {
     // Stroke endpoints of the result: the final ones, then the tail.
     std::vector<strokeseg_point> strokes;
     int32_t finalStrokes = 0;
-    std::vector<Mark> marks;  // the stable marks
+    // The stable marks, and the strokes between the last of them; the
+    // evaluation puts the tail's strokes after them.
+    StrokeRing<kStableStrokes> stable;
 
     // The segment step over the stable marks, and the extremes it wrote.
     SegmentFractal lastfx{};
@@ -158,25 +162,6 @@ inline bool SegmentTailTurns(const Engine& engine, bool lastBarMark, float lastT
     return marked && engine.lastBarTested && !engine.lastBarIrrelevant &&
            LastBarDecides(engine.lastBarStroke, lastThird) != engine.tailInputs.lastBarDecides;
 }
-
-// The first bar t from `from` to `to` - 1 at which SegmentTailTurns, when
-// nothing but the last bar changes over those bars (to where there is none).
-inline int32_t FirstSegmentTurn(const Engine& engine, const float* third, int32_t from,
-                                int32_t to) {
-    for (int32_t t = from; t < to; ++t) {
-        if (SegmentTailTurns(engine, t > 0 && IsMark(third[t]), third[t])) return t;
-    }
-    return to;
-}
-
-// For a history that knows the stroke endpoints of every prefix already:
-// bar 0 sealed; the mark of an endpoint that became final (the segment step
-// runs as far as the stable marks let it); and the segment extremes of the
-// result at bar t, from the stable marks and those after them (of the
-// provisional endpoints, and bar t's when t > 0), at most four.
-void SealFirstBar(Engine* engine, float high, float low, float third);
-void SealEndpointMark(Engine* engine, int32_t bar, float value);
-void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t tailMarkCount);
 
 // The segment extremes of a mark series on its own, every mark taken as
 // final. Throws std::bad_alloc.

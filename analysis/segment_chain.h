@@ -77,4 +77,25 @@ struct TailExtremes {
     }
 };
 
+// The strokes between the last marks of a list that grows a mark at a time,
+// for steps that read fewer than `size` strokes back: stroke i (from mark i
+// to mark i + 1) stands at i % size. Slots past the last mark may hold the
+// strokes of marks still to come (a tail evaluated on its own), which the
+// next mark added replaces.
+template <int32_t size>
+struct StrokeRing {
+    static_assert((size & (size - 1)) == 0, "the index is masked");
+    int32_t marks = 0;  // added so far
+    Mark last{};
+    StrokeRecord strokes[size]{};
+
+    const StrokeRecord& operator()(int32_t i) const { return strokes[i & (size - 1)]; }
+    StrokeRecord& At(int32_t i) { return strokes[i & (size - 1)]; }
+    void Add(const Mark& mark) {
+        if (marks > 0) At(marks - 1) = StrokeBetween(last, mark);
+        last = mark;
+        ++marks;
+    }
+};
+
 }  // namespace strokeseg::analysis
