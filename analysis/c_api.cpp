@@ -64,8 +64,8 @@ const strokeseg_point* PointsOf(const std::vector<strokeseg_point>* list) {
 // Runs a call of a stream in the default floating-point state, unless the
 // call needs none (see NeedsNoFloatState).
 template <typename Work>
-int InStreamFloatState(const Engine& engine, float high, float low, float third, const Work& work) {
-    if (strokeseg::analysis::NeedsNoFloatState(engine, high, low, third)) return work();
+int InStreamFloatState(const Engine& engine, bool plain, const Work& work) {
+    if (strokeseg::analysis::NeedsNoFloatState(engine, plain)) return work();
     const strokeseg::FloatEnvironmentScope floatEnvironment;
     return work();
 }
@@ -129,10 +129,11 @@ int strokeseg_stream_append(strokeseg_stream* stream, float high, float low, flo
         return STROKESEG_BAD_ARGUMENT;
     }
     Engine* engine = &stream->engine;
-    return InStreamFloatState(*engine, high, low, third, [&] {
+    const bool plain = strokeseg::analysis::ComparePlainly(high, low, third);
+    return InStreamFloatState(*engine, plain, [&] {
         const int room = MakeRoomForCall(engine);
         if (room != STROKESEG_OK) return room;
-        strokeseg::analysis::AppendBar(engine, high, low, third);
+        strokeseg::analysis::AppendBar(engine, high, low, third, plain);
         return STROKESEG_OK;
     });
 }
@@ -141,10 +142,11 @@ int strokeseg_stream_update_last(strokeseg_stream* stream, float high, float low
     if (stream == nullptr) return STROKESEG_BAD_ARGUMENT;
     Engine* engine = &stream->engine;
     if (engine->bars == 0) return STROKESEG_NO_BAR;
-    return InStreamFloatState(*engine, high, low, third, [&] {
+    const bool plain = strokeseg::analysis::ComparePlainly(high, low, third);
+    return InStreamFloatState(*engine, plain, [&] {
         const int room = MakeRoomForCall(engine);
         if (room != STROKESEG_OK) return room;
-        strokeseg::analysis::UpdateLastBar(engine, high, low, third);
+        strokeseg::analysis::UpdateLastBar(engine, high, low, third, plain);
         return STROKESEG_OK;
     });
 }

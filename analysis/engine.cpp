@@ -311,12 +311,15 @@ void Evaluate(Engine* engine) {
 
 // After each call: one call less is sure to find room, and whether all the
 // stream holds still compares plainly.
-void AfterCall(Engine* engine, float high, float low, float third) {
+void AfterCall(Engine* engine, bool plain) {
     --engine->callsWithRoom;
-    engine->givenPlain = engine->givenPlain && ComparesPlainly(high) && ComparesPlainly(low) &&
-                         ComparesPlainly(third);
-    engine->heldPlain = engine->givenPlain && ComparesPlainly(engine->fed.choice.middleHigh) &&
-                        ComparesPlainly(engine->sealed.choice.middleHigh);
+    engine->givenPlain = engine->givenPlain && plain;
+    // In a stream of plain values only the NaN record in front of the first
+    // merged bar is not plain, and once gone it does not come back.
+    engine->heldPlain =
+        engine->givenPlain &&
+        (engine->heldPlain ||
+         ComparePlainly(engine->fed.choice.middleHigh, engine->sealed.choice.middleHigh, 0.0f));
 }
 
 // Feeds the forming bar t to engine->fed, which holds the sealed state.
@@ -404,7 +407,7 @@ void ReserveForCall(Engine* engine) {
     engine->callsWithRoom = static_cast<int64_t>(calls);
 }
 
-void AppendBar(Engine* engine, float high, float low, float third) {
+void AppendBar(Engine* engine, float high, float low, float third, bool plain) {
     if (engine->forming) {
         // The forming bar becomes sealed as the last evaluation fed it, and
         // engine->fed holds the sealed state.
@@ -423,10 +426,10 @@ void AppendBar(Engine* engine, float high, float low, float third) {
     engine->lastThird = third;
     FeedForming(engine, t);
     Evaluate(engine);
-    AfterCall(engine, high, low, third);
+    AfterCall(engine, plain);
 }
 
-void UpdateLastBar(Engine* engine, float high, float low, float third) {
+void UpdateLastBar(Engine* engine, float high, float low, float third, bool plain) {
     engine->lastHigh = high;
     engine->lastLow = low;
     engine->lastThird = third;
@@ -434,7 +437,7 @@ void UpdateLastBar(Engine* engine, float high, float low, float third) {
     if (t > 0) engine->fed = engine->sealed;
     FeedForming(engine, t);
     Evaluate(engine);
-    AfterCall(engine, high, low, third);
+    AfterCall(engine, plain);
 }
 
 void RunSeries(Engine* engine, int32_t bars, const float* high, const float* low,

@@ -109,12 +109,15 @@ void ReserveForCall(Engine* engine);
 // Whether there is that room already.
 inline bool HasRoomForCall(const Engine& engine) { return engine.callsWithRoom > 0; }
 
-// A value whose comparisons mean the same in every SSE state and raise no
+// Values whose comparisons mean the same in every SSE state and raise no
 // flag: neither NaN nor denormal (zeros and infinities are fine).
-inline bool ComparesPlainly(float value) {
-    const uint32_t magnitude = BitsOf(value) & 0x7FFFFFFFu;
-    return magnitude == 0 || magnitude == 0x7F800000u ||
-           magnitude - 0x00800000u < 0x7F800000u - 0x00800000u;
+inline bool ComparePlainly(float high, float low, float third) {
+    auto plain = [](float value) {
+        const uint32_t magnitude = BitsOf(value) & 0x7FFFFFFFu;
+        return static_cast<uint32_t>(magnitude == 0) | (magnitude == 0x7F800000u) |
+               (magnitude - 0x00800000u < 0x7F800000u - 0x00800000u);
+    };
+    return (plain(high) & plain(low) & plain(third)) != 0;
 }
 
 // Appends and updates only compare values, and never do arithmetic. When
@@ -124,15 +127,15 @@ inline bool ComparesPlainly(float value) {
 // than the rest of a typical call). The one value that is not plain in a
 // stream of plain bars is the NaN record in front of the first merged bar,
 // gone once that bar has closed.
-inline bool NeedsNoFloatState(const Engine& engine, float high, float low, float third) {
-    return engine.heldPlain && ComparesPlainly(high) && ComparesPlainly(low) &&
-           ComparesPlainly(third);
+inline bool NeedsNoFloatState(const Engine& engine, bool valuesPlain) {
+    return engine.heldPlain && valuesPlain;
 }
 
-// Seals the forming bar (if any) and appends a new forming one.
-void AppendBar(Engine* engine, float high, float low, float third);
+// Seals the forming bar (if any) and appends a new forming one; plain tells
+// that the three values compare plainly.
+void AppendBar(Engine* engine, float high, float low, float third, bool plain);
 // New values for the forming bar; needs one.
-void UpdateLastBar(Engine* engine, float high, float low, float third);
+void UpdateLastBar(Engine* engine, float high, float low, float third, bool plain);
 
 // A whole series, every bar sealed, then the result evaluated once. The
 // engine starts empty. Throws std::bad_alloc.
