@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "common/bits.h"
 #include "common/select.h"
@@ -46,6 +51,21 @@ struct EverLast {
     bool replaced;  // by the next one, of the same kind; else made final by it
     int32_t kind;
 };
+
+// The rows of a long series fill tens of megabytes that the heap maps fresh:
+// in 4 KiB pages a fault and a clearing each, in huge pages (where the
+// system has them) 512 times fewer faults.
+void AdviseHugePages(void* start, size_t bytes) {
+#if defined(__linux__)
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    const auto first = (reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kHugePage - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
 
 int32_t OppositeKind(int32_t kind) { return FractalTop + FractalBottom - kind; }
 
@@ -176,6 +196,7 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
     if (IsMark(third[0])) AddStableMark(&segments, Mark{0, third[0]});
     std::vector<strokeseg_row> rows;
     rows.reserve(2 * endpoints.Count() + 16);
+    AdviseHugePages(rows.data(), rows.capacity() * sizeof(strokeseg_row));
     EverLast last{};
     bool hasLast = false;
     EverLast e{};
