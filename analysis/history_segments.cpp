@@ -89,9 +89,9 @@ void EvaluateSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail,
     h.readTail = readTail;
     h.lastBarIrrelevant = h.lastBarIrrelevant & sameButLastBar;
     HistorySegments::Watch& watch = h.watch;
-    watch.marked = MaskOf(lastBarMark) & 0xfu;
-    watch.watched = MaskOf(lastBarRead && !h.lastBarIrrelevant) & 0xfu;
-    watch.decides = MaskOf((reads & 1u) != 0) & 0xfu;
+    watch.marked = MaskOf(lastBarMark) & 0xffu;
+    watch.watched = MaskOf(lastBarRead && !h.lastBarIrrelevant) & 0xffu;
+    watch.decides = MaskOf((reads & 1u) != 0) & 0xffu;
     if (lastStroke != nullptr) {
         const uint32_t down = MaskOf(lastStroke->direction == StrokeDown);
         watch.flip = ~down & 0x80000000u;

@@ -56,7 +56,7 @@ struct HistorySegments {
     // Whether the other answer for bar t's mark was found to give the same
     // extremes.
     bool lastBarIrrelevant = false;
-    // What the bars up to the next endpoint are watched for (masks of four
+    // What the bars up to the next endpoint are watched for (masks of eight
     // lanes): bar t's mark came (marked 0) or went (marked all ones) or,
     // where watched, the answer "the stroke reaches it" (value ^ flip <=
     // level) differs from decides.
@@ -101,21 +101,31 @@ inline int32_t FirstTailTurn(const HistorySegments& segments, const float* third
     const HistorySegments::Watch& w = segments.watch;
     int32_t t = from;
 #if defined(STROKESEG_HAS_SSE2)
+    // Eight bars a step: most stretches end within them, so the loop is
+    // mostly left after one step, and the turns past `to` are masked off.
     const __m128 level = _mm_set1_ps(w.level);
     const __m128 flip = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(w.flip)));
-    for (; t < to && t + 4 <= bars; t += 4) {
-        const __m128 v = _mm_loadu_ps(third + t);
-        const auto mark = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(v, _mm_setzero_ps())));
-        const auto reached =
-            static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(_mm_xor_ps(v, flip), level)));
-        const uint32_t turns = (mark ^ w.marked) | (mark & w.watched & (reached ^ w.decides));
-        if (turns != 0) return std::min(t + LowestSetBit(turns), to);
+    auto marks = [](__m128 v) {
+        return static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(v, _mm_setzero_ps())));
+    };
+    auto reached = [&](__m128 v) {
+        return static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(_mm_xor_ps(v, flip), level)));
+    };
+    for (; t < to && t + 8 <= bars; t += 8) {
+        const __m128 low = _mm_loadu_ps(third + t);
+        const __m128 high = _mm_loadu_ps(third + t + 4);
+        const uint32_t mark = marks(low) | marks(high) << 4;
+        const uint32_t reach = reached(low) | reached(high) << 4;
+        const uint32_t within = to - t >= 8 ? 0xffu : (1u << (to - t)) - 1u;
+        const uint32_t turns =
+            ((mark ^ w.marked) | (mark & w.watched & (reach ^ w.decides))) & within;
+        if (turns != 0) return t + LowestSetBit(turns);
     }
 #endif
     for (; t < to; ++t) {
-        const uint32_t mark = MaskOf(IsMark(third[t])) & 0xfu;
-        const uint32_t reached = MaskOf(FloatOf(BitsOf(third[t]) ^ w.flip) <= w.level) & 0xfu;
-        if (((mark ^ w.marked) | (mark & w.watched & (reached ^ w.decides))) != 0) return t;
+        const uint32_t mark = MaskOf(IsMark(third[t])) & 0xffu;
+        const uint32_t reach = MaskOf(FloatOf(BitsOf(third[t]) ^ w.flip) <= w.level) & 0xffu;
+        if (((mark ^ w.marked) | (mark & w.watched & (reach ^ w.decides))) != 0) return t;
     }
     return to;
 }
