@@ -224,7 +224,7 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
         if (hasLast && !last.replaced && IsMark(last.value)) {
             AddStableMark(&segments, Mark{last.bar, last.value});
         }
-        const int32_t gone = SelectInt(MaskOf(e.replaced && hasAfter), after.bar + 1, -1);
+        const int32_t gone = SelectInt(MaskOf(e.replaced & hasAfter), after.bar + 1, -1);
         AddRow(&rows, STROKESEG_STROKE, e.kind, e.bar, e.value, t, gone);
         last = e;
         hasLast = true;
