@@ -80,10 +80,10 @@ class PassEndpoints {
     // could not run. Throws std::bad_alloc.
     bool Run(int32_t bars, const float* high, const float* low) {
         if (HoldsPlusZero(bars, high) || HoldsPlusZero(bars, low)) return false;
-        // Written in full by the pass; taken as the core takes its tables (in
-        // huge pages where the system has them: fresh small pages would cost
-        // a fault and a clearing every 512 bars).
-        table_.reset(ObtainWorkTable(bars, 2 * sizeof(float), TableUncleared));
+        // Zeroed, as the pass needs moved; taken as the core takes its
+        // tables (in huge pages where the system has them: fresh small pages
+        // would cost a fault and a clearing every 512 bars).
+        table_.reset(ObtainWorkTable(bars, 2 * sizeof(float), TableZeroed));
         if (table_ == nullptr) throw std::bad_alloc();
         bars_ = bars;
         finals_ = static_cast<float*>(table_.get());

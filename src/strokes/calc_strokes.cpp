@@ -181,7 +181,6 @@ int32_t RunRound(int32_t lanes, int32_t next, int32_t chunk, const float* inA, c
 // The pass on a path that this processor runs.
 bool RunPass(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,
              StrokeMachine* end, float* moved, StrokeRunReport* report) {
-    if (moved != nullptr) ClearSeries(dataLen, moved);
     StrokeMachine truth = StartStrokeMachine(0, inA[0], inB[0]);
     out[0] = 0.0f;
     int32_t next = 1;
