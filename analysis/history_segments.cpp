@@ -122,23 +122,27 @@ void EvaluateSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail,
     int32_t d = std::min({h.kept, h.writtenLow, kept, oldCount});
     while (d < oldCount && d < newCount && SameItem(h.published[static_cast<size_t>(d)], newAt(d)))
         ++d;
-    for (int32_t i = d; i < oldCount; ++i) {
-        (*rows)[static_cast<size_t>(h.rowOf[static_cast<size_t>(i)])].disappearedAt = t;
-    }
-    h.published.resize(static_cast<size_t>(d));
-    h.rowOf.resize(static_cast<size_t>(d));
-    for (int32_t i = d; i < newCount; ++i) {
-        const strokeseg_point& p = newAt(i);
-        h.published.push_back(p);
-        h.rowOf.push_back(static_cast<int32_t>(rows->size()));
-        AddRow(rows, STROKESEG_SEGMENT, p.kind, p.bar, p.value, t, -1);
+    // Mostly nothing changed.
+    const bool changed = d < oldCount || d < newCount;
+    if (changed) {
+        for (int32_t i = d; i < oldCount; ++i) {
+            (*rows)[static_cast<size_t>(h.rowOf[static_cast<size_t>(i)])].disappearedAt = t;
+        }
+        h.published.resize(static_cast<size_t>(d));
+        h.rowOf.resize(static_cast<size_t>(d));
+        for (int32_t i = d; i < newCount; ++i) {
+            const strokeseg_point& p = newAt(i);
+            h.published.push_back(p);
+            h.rowOf.push_back(static_cast<int32_t>(rows->size()));
+            AddRow(rows, STROKESEG_SEGMENT, p.kind, p.bar, p.value, t, -1);
+        }
     }
     h.kept = kept;
     h.writtenLow = static_cast<int32_t>(h.written.size());
     // Mostly the other answer for bar t's mark gives the same extremes; then
     // its later turns need no evaluation.
-    h.lastBarIrrelevant = sameButLastBar && d == oldCount && d == newCount;
-    if (h.lastBarIrrelevant) watch.watched = 0;
+    h.lastBarIrrelevant = sameButLastBar & !changed;
+    watch.watched &= ~MaskOf(h.lastBarIrrelevant);
 }
 
 }  // namespace strokeseg::analysis
