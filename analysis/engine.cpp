@@ -316,10 +316,9 @@ void AfterCall(Engine* engine, bool plain) {
     engine->givenPlain = engine->givenPlain && plain;
     // In a stream of plain values only the NaN record in front of the first
     // merged bar is not plain, and once gone it does not come back.
-    engine->heldPlain =
-        engine->givenPlain &&
-        (engine->heldPlain ||
-         ComparePlainly(engine->fed.choice.middleHigh, engine->sealed.choice.middleHigh, 0.0f));
+    engine->heldPlain = engine->givenPlain &&
+                        (engine->heldPlain || (ComparesPlainly(engine->fed.choice.middleHigh) &&
+                                               ComparesPlainly(engine->sealed.choice.middleHigh)));
 }
 
 // Feeds the forming bar t to engine->fed, which holds the sealed state.

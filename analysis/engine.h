@@ -109,24 +109,27 @@ void ReserveForCall(Engine* engine);
 // Whether there is that room already.
 inline bool HasRoomForCall(const Engine& engine) { return engine.callsWithRoom > 0; }
 
-// Values whose comparisons mean the same in every SSE state and raise no
+// A value whose comparisons mean the same in every SSE state and raise no
 // flag: neither NaN nor denormal (zeros and infinities are fine).
-inline bool ComparePlainly(float high, float low, float third) {
-    auto plain = [](float value) {
-        const uint32_t magnitude = BitsOf(value) & 0x7FFFFFFFu;
-        return static_cast<uint32_t>(magnitude == 0) | (magnitude == 0x7F800000u) |
-               (magnitude - 0x00800000u < 0x7F800000u - 0x00800000u);
-    };
-    return (plain(high) & plain(low) & plain(third)) != 0;
+inline bool ComparesPlainly(float value) {
+    const uint32_t magnitude = BitsOf(value) & 0x7FFFFFFFu;
+    return (static_cast<uint32_t>(magnitude == 0) | (magnitude == 0x7F800000u) |
+            (magnitude - 0x00800000u < 0x7F800000u - 0x00800000u)) != 0;
 }
 
-// Appends and updates only compare values, and never do arithmetic. When
-// every value the stream holds and the call brings compares plainly, the
-// call cannot trap, raise a flag or see a different answer in any SSE state,
-// so it needs no switch to the default state (whose read of MXCSR costs more
-// than the rest of a typical call). The one value that is not plain in a
-// stream of plain bars is the NaN record in front of the first merged bar,
-// gone once that bar has closed.
+// The same for the three values of a bar, without a branch.
+inline bool ComparePlainly(float high, float low, float third) {
+    return (static_cast<uint32_t>(ComparesPlainly(high)) & ComparesPlainly(low) &
+            ComparesPlainly(third)) != 0;
+}
+
+// Appends and updates only compare values, and never do arithmetic. When every
+// value the stream holds and the call brings compares plainly, the call cannot
+// trap, raise a flag or see a different answer in any SSE state, so it needs
+// no switch to the default state (whose read of MXCSR alone takes about a
+// tenth of a typical call). The one value that is not plain in a stream of
+// plain bars is the NaN record in front of the first merged bar, gone once
+// that bar has closed.
 inline bool NeedsNoFloatState(const Engine& engine, bool valuesPlain) {
     return engine.heldPlain && valuesPlain;
 }
