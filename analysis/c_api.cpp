@@ -61,18 +61,26 @@ const strokeseg_point* PointsOf(const std::vector<strokeseg_point>* list) {
     return list == nullptr || list->empty() ? nullptr : list->data();
 }
 
-// Runs a call of a stream in the default floating-point state, unless the
-// call needs none (see NeedsNoFloatState).
-template <typename Work>
-int InStreamFloatState(const Engine& engine, bool plain, const Work& work) {
-    if (strokeseg::analysis::NeedsNoFloatState(engine, plain)) return work();
-    const strokeseg::FloatEnvironmentScope floatEnvironment;
-    return work();
-}
-
 int MakeRoomForCall(Engine* engine) {
     if (strokeseg::analysis::HasRoomForCall(*engine)) return STROKESEG_OK;
     return Guarded([&] { strokeseg::analysis::ReserveForCall(engine); });
+}
+
+// A call of a stream with a bar's values: room for what it adds first, then
+// call(engine, high, low, third, plain), in the default floating-point state
+// unless the call needs none (see NeedsNoFloatState).
+template <typename Call>
+int StreamCall(Engine* engine, float high, float low, float third, const Call& call) {
+    const bool plain = strokeseg::analysis::ComparePlainly(high, low, third);
+    auto run = [&] {
+        const int room = MakeRoomForCall(engine);
+        if (room != STROKESEG_OK) return room;
+        call(engine, high, low, third, plain);
+        return STROKESEG_OK;
+    };
+    if (strokeseg::analysis::NeedsNoFloatState(*engine, plain)) return run();
+    const strokeseg::FloatEnvironmentScope floatEnvironment;
+    return run();
 }
 
 }  // namespace
@@ -128,27 +136,13 @@ int strokeseg_stream_append(strokeseg_stream* stream, float high, float low, flo
     if (stream == nullptr || stream->engine.bars == std::numeric_limits<int32_t>::max()) {
         return STROKESEG_BAD_ARGUMENT;
     }
-    Engine* engine = &stream->engine;
-    const bool plain = strokeseg::analysis::ComparePlainly(high, low, third);
-    return InStreamFloatState(*engine, plain, [&] {
-        const int room = MakeRoomForCall(engine);
-        if (room != STROKESEG_OK) return room;
-        strokeseg::analysis::AppendBar(engine, high, low, third, plain);
-        return STROKESEG_OK;
-    });
+    return StreamCall(&stream->engine, high, low, third, strokeseg::analysis::AppendBar);
 }
 
 int strokeseg_stream_update_last(strokeseg_stream* stream, float high, float low, float third) {
     if (stream == nullptr) return STROKESEG_BAD_ARGUMENT;
-    Engine* engine = &stream->engine;
-    if (engine->bars == 0) return STROKESEG_NO_BAR;
-    const bool plain = strokeseg::analysis::ComparePlainly(high, low, third);
-    return InStreamFloatState(*engine, plain, [&] {
-        const int room = MakeRoomForCall(engine);
-        if (room != STROKESEG_OK) return room;
-        strokeseg::analysis::UpdateLastBar(engine, high, low, third, plain);
-        return STROKESEG_OK;
-    });
+    if (stream->engine.bars == 0) return STROKESEG_NO_BAR;
+    return StreamCall(&stream->engine, high, low, third, strokeseg::analysis::UpdateLastBar);
 }
 
 int32_t strokeseg_stream_bars(const strokeseg_stream* stream) {

@@ -1,7 +1,6 @@
 #include "engine.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "common/bits.h"
 #include "common/select.h"
@@ -21,33 +20,9 @@ strokeseg_point PointOf(const StrokeEndpoint& e, int32_t provisional) {
     return strokeseg_point{e.markBar, e.kind, e.value, provisional};
 }
 
-bool SameItem(const strokeseg_point& a, const strokeseg_point& b) {
-    return a.bar == b.bar && a.kind == b.kind &&
-           std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
-}
-
-// The committed extremes, tracking how far they were cut back.
-struct CommittedWritten {
-    Engine* engine;
-    void Pop() {
-        engine->written.pop_back();
-        const auto size = static_cast<int32_t>(engine->written.size());
-        engine->writtenLow = std::min(engine->writtenLow, size);
-    }
-    void Push(const strokeseg_point& p) { engine->written.push_back(p); }
-};
-
 // The committed extremes as the tail sees them: the first kept ones, then
 // its own.
 using TailWritten = TailExtremes<kMaxTail>;
-
-// A stable mark added: the step runs as far as three marks follow.
-void AddStableMark(Engine* engine, const Mark& mark) {
-    engine->stable.Add(mark);
-    CommittedWritten written{engine};
-    engine->nextStroke = RunSegmentStrokeSteps(&engine->lastfx, engine->nextStroke,
-                                               engine->stable.marks, engine->stable, &written);
-}
 
 // Where an endpoint that becomes final stands in the list of strokes: a
 // stream published it as the first of its tail already, or it is not there.
@@ -61,14 +36,14 @@ void AddFinalEndpoint(Engine* engine, const StrokeEndpoint& e, EndpointPlace pla
     }
     ++engine->finalStrokes;
     ++engine->committed;
-    if (IsMark(e.value)) AddStableMark(engine, Mark{e.markBar, e.value});
+    if (IsMark(e.value)) engine->steps.Add(Mark{e.markBar, e.value});
 }
 
 void SealBarZero(Engine* engine, float high, float low, float third) {
     engine->sealed = StartStrokeMachine(0, high, low);
     engine->firstThird = third;
     ++engine->committed;
-    if (IsMark(third)) AddStableMark(engine, Mark{0, third});
+    if (IsMark(third)) engine->steps.Add(Mark{0, third});
 }
 
 // A change record put in place field by field: one built aside and copied
@@ -146,15 +121,10 @@ void Publish(Engine* engine, std::vector<strokeseg_point>* published, int32_t fi
 // The segment steps that the tail marks allow, on copies, unless they see
 // what they saw last time.
 void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t tailMarkCount) {
-    StrokeRing<kStableStrokes>& ring = engine->stable;
+    StrokeRing<kStableStrokes>& ring = engine->steps.stable;
     const int32_t stable = ring.marks;
     const bool lastBarMark = tailMarkCount > 0 && tailMarks[tailMarkCount - 1].bar == t;
-    // The tail's strokes after the stable ones.
-    if (tailMarkCount > 0 && stable > 0)
-        ring.At(stable - 1) = StrokeBetween(ring.last, tailMarks[0]);
-    for (int32_t i = 0; i + 1 < tailMarkCount; ++i) {
-        ring.At(stable + i) = StrokeBetween(tailMarks[i], tailMarks[i + 1]);
-    }
+    ring.PutTail(tailMarks, tailMarkCount);
     // The last two marks only end the strokes two after the last two steps,
     // which read of them only whether the stroke examined reaches them: the
     // extremes depend on the tail marks before those as they are, and on
@@ -165,11 +135,13 @@ void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t 
     int32_t beforeLastReads = 0;
     engine->lastBarTested = false;
     const int32_t lastStep = markCount - 4;
-    if (tailMarkCount > 0 && lastStep >= 3 && lastStep >= engine->nextStroke) {
+    if (tailMarkCount > 0 && lastStep >= 3 && lastStep >= engine->steps.nextStroke) {
         const StrokeRecord& stroke = ring(lastStep);
-        lastBarDecides = LastBarDecides(stroke, tailMarks[tailMarkCount - 1].value);
+        lastBarDecides =
+            static_cast<int32_t>(StrokeReaches(stroke, tailMarks[tailMarkCount - 1].value));
         if (tailMarkCount > 1) {
-            beforeLastReads = LastBarDecides(stroke, tailMarks[tailMarkCount - 2].value);
+            beforeLastReads =
+                static_cast<int32_t>(StrokeReaches(stroke, tailMarks[tailMarkCount - 2].value));
         }
         if (lastBarMark) {
             engine->lastBarStroke = stroke;
@@ -177,9 +149,10 @@ void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t 
         }
     }
     const int32_t stepBefore = lastStep - 1;
-    if (tailMarkCount > 1 && stepBefore >= 3 && stepBefore >= engine->nextStroke) {
+    if (tailMarkCount > 1 && stepBefore >= 3 && stepBefore >= engine->steps.nextStroke) {
         const StrokeRecord& stroke = ring(stepBefore);
-        beforeLastReads |= LastBarDecides(stroke, tailMarks[tailMarkCount - 2].value) << 1;
+        beforeLastReads |=
+            static_cast<int32_t>(StrokeReaches(stroke, tailMarks[tailMarkCount - 2].value) << 1);
     }
     // Compared and kept field by field from registers: a record just written
     // field by field and read back whole would stall.
@@ -210,15 +183,15 @@ void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t 
     known.beforeLastReads = beforeLastReads;
     engine->tailInputsKnown = true;
 
-    SegmentFractal lastfx = engine->lastfx;
-    TailWritten tail(static_cast<int32_t>(engine->written.size()));
-    RunSegmentStrokeSteps(&lastfx, engine->nextStroke, stable + tailMarkCount, ring, &tail);
+    SegmentFractal lastfx = engine->steps.lastfx;
+    TailWritten tail(static_cast<int32_t>(engine->steps.written.size()));
+    RunSegmentStrokeSteps(&lastfx, engine->steps.nextStroke, stable + tailMarkCount, ring, &tail);
 
     const int32_t kept = tail.kept;
     // Unchanged are the committed extremes that neither the sealing nor the
     // last or this evaluation's tail took back.
-    const int32_t unchanged = std::min({engine->keptSegments, engine->writtenLow, kept});
-    const std::vector<strokeseg_point>& written = engine->written;
+    const int32_t unchanged = std::min({engine->keptSegments, engine->steps.writtenLow, kept});
+    const std::vector<strokeseg_point>& written = engine->steps.written;
     Publish(
         engine, &engine->segments, unchanged, kept + tail.count,
         [&](int32_t i) {
@@ -226,7 +199,7 @@ void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t 
         },
         STROKESEG_SEGMENT, &engine->firstChangedSegment);
     engine->keptSegments = kept;
-    engine->writtenLow = static_cast<int32_t>(written.size());
+    engine->steps.writtenLow = static_cast<int32_t>(written.size());
     // Mostly the other answer of the last bar's test leaves the extremes as
     // they were; then its later turns need no evaluation.
     engine->lastBarIrrelevant = sameButLastBar &&
@@ -236,7 +209,8 @@ void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t 
     // The last extreme of the committed step can still be replaced while it
     // stands written; all before it are final, all after it depend on the
     // tail.
-    const bool lastWritten = engine->lastfx.kind != FractalNone && !engine->lastfx.pending;
+    const bool lastWritten =
+        engine->steps.lastfx.kind != FractalNone && !engine->steps.lastfx.pending;
     const int32_t finalSegments = static_cast<int32_t>(written.size()) - (lastWritten ? 1 : 0);
     const auto count = static_cast<int32_t>(engine->segments.size());
     for (int32_t i = std::min(engine->finalSegments, finalSegments); i < count; ++i) {
@@ -365,7 +339,7 @@ bool SealByStrokePass(Engine* engine, int32_t bars, const float* high, const flo
     engine->finalStrokes = static_cast<int32_t>(found.size());
     engine->committed += engine->finalStrokes;
     for (const strokeseg_point& p : found) {
-        if (IsMark(p.value)) AddStableMark(engine, Mark{p.bar, p.value});
+        if (IsMark(p.value)) engine->steps.Add(Mark{p.bar, p.value});
     }
     return true;
 }
@@ -378,9 +352,9 @@ void FinishSeries(Engine* engine, int32_t bars, const float* high, const float* 
     engine->lastHigh = high[bars - 1];
     engine->lastLow = low[bars - 1];
     engine->lastThird = third[bars - 1];
-    engine->writtenLow = static_cast<int32_t>(engine->written.size());
-    engine->keptSegments = engine->writtenLow;
-    engine->segments.reserve(engine->written.size() + kMaxTail);
+    engine->steps.writtenLow = static_cast<int32_t>(engine->steps.written.size());
+    engine->keptSegments = engine->steps.writtenLow;
+    engine->segments.reserve(engine->steps.written.size() + kMaxTail);
     engine->fed = engine->sealed;
     engine->fedFinal = kNoEndpoint;
     Evaluate(engine);
@@ -400,7 +374,7 @@ void ReserveForCall(Engine* engine) {
         return (v->capacity() - v->size()) / more;
     };
     const size_t calls =
-        std::min({room(&engine->strokes, kStrokes), room(&engine->written, kWritten),
+        std::min({room(&engine->strokes, kStrokes), room(&engine->steps.written, kWritten),
                   room(&engine->segments, kSegments)});
     if (engine->changes.capacity() < kMaxChanges) engine->changes.reserve(kMaxChanges);
     engine->callsWithRoom = static_cast<int64_t>(calls);

@@ -43,15 +43,10 @@ struct Engine {
     // Stroke endpoints of the result: the final ones, then the tail.
     std::vector<strokeseg_point> strokes;
     int32_t finalStrokes = 0;
-    // The stable marks, and the strokes between the last of them; the
-    // evaluation puts the tail's strokes after them.
-    StrokeRing<kStableStrokes> stable;
-
-    // The segment step over the stable marks, and the extremes it wrote.
-    SegmentFractal lastfx{};
-    int32_t nextStroke = 3;
-    std::vector<strokeseg_point> written;
-    int32_t writtenLow = 0;  // the fewest written extremes since the last evaluation
+    // The segment step over the stable marks, and the extremes it wrote
+    // (writtenLow: since the last evaluation); the evaluation puts the
+    // tail's strokes after those of the stable marks.
+    StableSteps<kStableStrokes> steps;
 
     // What the segment tail was last evaluated on; the same inputs give the
     // same extremes, so the evaluation is skipped.
@@ -152,12 +147,6 @@ void RunSeries(Engine* engine, int32_t bars, const float* high, const float* low
 void AnalyzeSeries(Engine* engine, int32_t bars, const float* high, const float* low,
                    const float* third, float* strokes);
 
-// What the segment steps read of the last bar's mark: whether it lies
-// within the reach of the stroke that begins three marks before it.
-inline int32_t LastBarDecides(const StrokeRecord& stroke, float last) {
-    return stroke.direction == StrokeDown ? stroke.high >= last : stroke.low <= last;
-}
-
 // Whether the segment extremes may differ from the last evaluation's when
 // nothing but the last bar changed since: its mark (lastBarMark, of value
 // lastThird) came or went, or what the steps read of it turned.
@@ -166,7 +155,8 @@ inline bool SegmentTailTurns(const Engine& engine, bool lastBarMark, float lastT
     const bool marked = engine.tailInputs.lastBarMark != 0;
     if (lastBarMark != marked) return true;
     return marked && engine.lastBarTested && !engine.lastBarIrrelevant &&
-           LastBarDecides(engine.lastBarStroke, lastThird) != engine.tailInputs.lastBarDecides;
+           static_cast<int32_t>(StrokeReaches(engine.lastBarStroke, lastThird)) !=
+               engine.tailInputs.lastBarDecides;
 }
 
 // The segment extremes of a mark series on its own, every mark taken as

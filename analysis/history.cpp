@@ -193,7 +193,7 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
     // endpoints' (stable), the last endpoint's and bar t's. Bar 0 holds no
     // extreme.
     HistorySegments segments;
-    if (IsMark(third[0])) AddStableMark(&segments, Mark{0, third[0]});
+    if (IsMark(third[0])) segments.steps.Add(Mark{0, third[0]});
     std::vector<strokeseg_row> rows;
     rows.reserve(2 * endpoints.Count() + 16);
     AdviseHugePages(rows.data(), rows.capacity() * sizeof(strokeseg_row));
@@ -222,7 +222,7 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
         }
         if (t == bars) break;
         if (hasLast && !last.replaced && IsMark(last.value)) {
-            AddStableMark(&segments, Mark{last.bar, last.value});
+            segments.steps.Add(Mark{last.bar, last.value});
         }
         const int32_t gone = SelectInt(MaskOf(e.replaced & hasAfter), after.bar + 1, -1);
         AddRow(&rows, STROKESEG_STROKE, e.kind, e.bar, e.value, t, gone);

@@ -33,14 +33,9 @@ namespace strokeseg::analysis {
 constexpr int32_t kStrokeRing = 8;
 
 struct HistorySegments {
-    int32_t stable = 0;  // stable marks
-    Mark lastStable{};
-    int32_t generation = 0;               // stable marks added
-    StrokeRecord strokes[kStrokeRing]{};  // stroke i (mark i to i + 1) at i % kStrokeRing
-    SegmentFractal lastfx = StartSegmentFractal();
-    int32_t nextStroke = 3;
-    std::vector<strokeseg_point> written;  // by the steps over the stable marks
-    int32_t writtenLow = 0;                // the fewest written extremes since the last evaluation
+    // The step over the stable marks (their count tells which evaluation
+    // saw which; writtenLow: since the last evaluation).
+    StableSteps<kStrokeRing> steps;
 
     // The extremes of the last evaluation's result, written[0..kept) and
     // then the tail's, with the row each of them opened.
@@ -48,7 +43,7 @@ struct HistorySegments {
     std::vector<int32_t> rowOf;
     int32_t kept = 0;
 
-    // What the last evaluation read: the stable marks (by generation), and
+    // What the last evaluation read: the stable marks (by their count), and
     // the number of tail marks (from bit 3 on) above the answers (bit 0
     // that for the last tail mark, read by the last stroke examined).
     int32_t readGeneration = -1;
@@ -81,9 +76,6 @@ inline void AddRow(std::vector<strokeseg_row>* rows, int32_t level, int32_t kind
     row.appearedAt = appearedAt;
     row.disappearedAt = disappearedAt;
 }
-
-// A mark that became stable: the step runs as far as three marks follow.
-void AddStableMark(HistorySegments* segments, const Mark& mark);
 
 // The extremes of the result at bar t, whose tail marks are the tailCount
 // (0 to 2) given (bar t's last where it is one): the rows of those that

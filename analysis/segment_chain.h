@@ -3,8 +3,11 @@
 // one-stroke step of function 2 is run on them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
+#include "common/select.h"
 #include "segments/segment_step.h"
 #include "segments/stroke_scan.h"
 #include "strokeseg/analysis.h"
@@ -20,6 +23,19 @@ struct Mark {
 // The stroke from mark a to mark b, as function 2 forms it.
 inline StrokeRecord StrokeBetween(const Mark& a, const Mark& b) {
     return strokeseg::StrokeBetween(a.bar, a.value, b.bar, b.value);
+}
+
+// What a step reads of a mark that only ends the stroke two after the one it
+// examines: whether that stroke reaches it (a down stroke's high at or above
+// it, an up stroke's low at or below it). 1 or 0, without a branch.
+inline uint32_t StrokeReaches(const StrokeRecord& stroke, float mark) {
+    const bool down = stroke.direction == StrokeDown;
+    return static_cast<uint32_t>((down & (stroke.high >= mark)) | (!down & (stroke.low <= mark)));
+}
+
+// The same item of a list: bar, kind and value bit for bit.
+inline bool SameItem(const strokeseg_point& a, const strokeseg_point& b) {
+    return a.bar == b.bar && a.kind == b.kind && BitsOf(a.value) == BitsOf(b.value);
 }
 
 // Runs the step for strokes next.. while the stroke has three marks after it
@@ -57,26 +73,6 @@ int32_t RunSegmentSteps(SegmentFractal* lastfx, int32_t next, int32_t markCount,
         written);
 }
 
-// The written extremes as steps on copies see them: the first kept ones of
-// the list they continue, then their own (at most capacity).
-template <int32_t capacity>
-struct TailExtremes {
-    explicit TailExtremes(int32_t listed) : kept(listed) {}
-    int32_t kept;
-    int32_t count = 0;
-    strokeseg_point items[capacity];  // the first count hold meaning
-    void Pop() {
-        if (count > 0) {
-            --count;
-        } else {
-            --kept;
-        }
-    }
-    void Push(const strokeseg_point& p) {
-        if (count < capacity) items[count++] = p;
-    }
-};
-
 // The strokes between the last marks of a list that grows a mark at a time,
 // for steps that read fewer than `size` strokes back: stroke i (from mark i
 // to mark i + 1) stands at i % size. Slots past the last mark may hold the
@@ -95,6 +91,61 @@ struct StrokeRing {
         if (marks > 0) At(marks - 1) = StrokeBetween(last, mark);
         last = mark;
         ++marks;
+    }
+    // The strokes of count marks that would follow the last one added.
+    void PutTail(const Mark* tail, int32_t count) {
+        if (count > 0 && marks > 0) At(marks - 1) = StrokeBetween(last, tail[0]);
+        for (int32_t i = 0; i + 1 < count; ++i) At(marks + i) = StrokeBetween(tail[i], tail[i + 1]);
+    }
+};
+
+// The extremes that the steps over stable marks write, with the fewest
+// there were since *low was last set.
+struct StableExtremes {
+    std::vector<strokeseg_point>* list;
+    int32_t* low;
+    void Pop() {
+        list->pop_back();
+        *low = std::min(*low, static_cast<int32_t>(list->size()));
+    }
+    void Push(const strokeseg_point& p) { list->push_back(p); }
+};
+
+// The segment step over stable marks as they are added one at a time: a
+// stroke is examined once three marks follow it. Evaluations of a tail past
+// them run the next steps on copies.
+template <int32_t ringSize>
+struct StableSteps {
+    StrokeRing<ringSize> stable;  // the marks, and the strokes between the last of them
+    SegmentFractal lastfx = StartSegmentFractal();
+    int32_t nextStroke = 3;
+    std::vector<strokeseg_point> written;  // the extremes the steps wrote
+    int32_t writtenLow = 0;                // the fewest written since it was last set
+
+    void Add(const Mark& mark) {
+        stable.Add(mark);
+        StableExtremes extremes{&written, &writtenLow};
+        nextStroke = RunSegmentStrokeSteps(&lastfx, nextStroke, stable.marks, stable, &extremes);
+    }
+};
+
+// The written extremes as steps on copies see them: the first kept ones of
+// the list they continue, then their own (at most capacity).
+template <int32_t capacity>
+struct TailExtremes {
+    explicit TailExtremes(int32_t listed) : kept(listed) {}
+    int32_t kept;
+    int32_t count = 0;
+    strokeseg_point items[capacity];  // the first count hold meaning
+    void Pop() {
+        if (count > 0) {
+            --count;
+        } else {
+            --kept;
+        }
+    }
+    void Push(const strokeseg_point& p) {
+        if (count < capacity) items[count++] = p;
     }
 };
 
