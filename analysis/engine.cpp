@@ -314,7 +314,7 @@ bool SealByStrokePass(Engine* engine, int32_t bars, const float* high, const flo
                       const float* third, float* strokes) {
     if (HoldsPlusZero(bars, high) || HoldsPlusZero(bars, low)) return false;
     StrokeMachine end;
-    if (!RunStrokePass(bars, strokes, high, low, &end, nullptr)) return false;
+    if (!RunStrokePass(bars, strokes, high, low, &end)) return false;
     std::vector<strokeseg_point>& found = engine->strokes;
     for (int32_t block = 0; block < bars; block += kWrittenBlock) {
         const int32_t count = std::min(kWrittenBlock, bars - block);

@@ -17,30 +17,13 @@ EndpointChoice StartEndpointChoice(int32_t firstBar) noexcept {
                           0};
 }
 
-namespace {
-
-template <bool withMoves>
-void RunMachine(StrokeMachine* machine, int32_t from, int32_t to, const float* high,
-                const float* low, float* out, float* moved) {
-    for (int32_t j = from; j < to; ++j) {
-        out[j] = 0.0f;
-        const float lastValue = machine->choice.last.value;
-        const StrokeStep step = FeedStrokeBar(machine, j, high[j], low[j]);
-        if (step.finalized.kind != FractalNone) out[step.finalized.markBar] = step.finalized.value;
-        if (withMoves && step.change == StrokeMoved) moved[step.movedFrom] = lastValue;
-    }
-}
-
-}  // namespace
-
 void RunStrokeMachine(StrokeMachine* machine, int32_t from, int32_t to, const float* high,
                       const float* low, float* out) noexcept {
-    RunMachine<false>(machine, from, to, high, low, out, nullptr);
-}
-
-void RunStrokeMachineWithMoves(StrokeMachine* machine, int32_t from, int32_t to, const float* high,
-                               const float* low, float* out, float* moved) noexcept {
-    RunMachine<true>(machine, from, to, high, low, out, moved);
+    for (int32_t j = from; j < to; ++j) {
+        out[j] = 0.0f;
+        const StrokeStep step = FeedStrokeBar(machine, j, high[j], low[j]);
+        if (step.finalized.kind != FractalNone) out[step.finalized.markBar] = step.finalized.value;
+    }
 }
 
 void WriteFinishedEndpoints(const StrokeMachine& machine, float* out) noexcept {

@@ -107,11 +107,6 @@ StrokeMachine StartStrokeMachine(int32_t bar, float high, float low) noexcept;
 void RunStrokeMachine(StrokeMachine* machine, int32_t from, int32_t to, const float* high,
                       const float* low, float* out) noexcept;
 
-// The same, and moved gets, at its bar, the value of each endpoint that a
-// further fractal of the same kind replaced (nothing at the other bars).
-void RunStrokeMachineWithMoves(StrokeMachine* machine, int32_t from, int32_t to, const float* high,
-                               const float* low, float* out, float* moved) noexcept;
-
 // Writes the endpoints that FinishStrokeMachine leaves provisional.
 void WriteFinishedEndpoints(const StrokeMachine& machine, float* out) noexcept;
 

@@ -44,15 +44,12 @@ void CalcStrokesOn(StrokePath path, int32_t dataLen, float* out, const float* in
 // The pass of CalcStrokes (on the path it would take) without its end: out
 // gets 0 at every bar and, at its bar, the value of each endpoint that the
 // bars made final; *end is the machine after the last bar, so that
-// FinishStrokeMachine tells the endpoints still provisional. moved, when not
-// null (dataLen floats, +0 at every bar on entry: a zeroed table costs no
-// clearing where its pages come fresh), gets at its bar the value of each
-// endpoint that a further fractal of the same kind replaced. Internal:
-// for the analysis library, which lists what the pass found. False, with
-// out and moved changed but *end not set, for dataLen below 1 or when no
-// memory could be had for the lanes.
+// FinishStrokeMachine tells the endpoints still provisional. Internal: for
+// the analysis library, which lists what the pass found. False, with out
+// changed but *end not set, for dataLen below 1 or when no memory could be
+// had for the lanes.
 bool RunStrokePass(int32_t dataLen, float* out, const float* inA, const float* inB,
-                   StrokeMachine* end, float* moved) noexcept;
+                   StrokeMachine* end) noexcept;
 
 // Folds every bar that stands in an inclusion relation with the newest merged
 // bar into it; returns mergedCount (1 to dataLen, for dataLen >= 1).

@@ -74,6 +74,14 @@ std::vector<Bars> LongSeries() {
     zero.low[12345] = 0.0f;
     zero.name = "walk around 0";
     series.push_back(zero);
+    // Whole prices around 0: many endpoints of value exactly +0 (and -0),
+    // which function 1's output cannot tell from no endpoint.
+    Bars whole = LongWalk(4, 20000, 0.0);
+    for (std::vector<float>* prices : {&whole.high, &whole.low, &whole.third}) {
+        for (float& v : *prices) v = std::nearbyint((v - 1000.0f) * 0.5f);
+    }
+    whole.name = "whole prices around 0";
+    series.push_back(whole);
     return series;
 }
 
