@@ -99,7 +99,9 @@ struct SeriesOutput {
     // The lanes' endpoints go to out once the round is settled: each lies
     // before the end of its chunk, after the zeros that a chunk run again
     // writes.
-    void LanesRan(int32_t next, int32_t cells) const { ClearSeries(cells, out + next); }
+    void LanesRan(const LaneScratch&, int32_t lanes, int32_t chunk, int32_t next) const {
+        ClearSeries(lanes * chunk, out + next);
+    }
     void LaneTaken(const LaneScratch&, int32_t, int32_t, int32_t, const StrokeMachine&) const {}
     void LaneRefused(const LaneScratch& scratch, int32_t words, int32_t lanes, int32_t k) const {
         DropLane(scratch.finalBits, words, lanes, k);

@@ -6,8 +6,9 @@
 //
 // An output has:
 //   Scalar(machine, from, to, high, low)   feeds bars from to to - 1 to *machine
-//   LanesRan(next, cells)                  the lanes of a round ran over bars
-//                                          next.. next + cells - 1; none taken yet
+//   LanesRan(scratch, lanes, chunk, next)  the lanes of a round ran over bars
+//                                          next.. next + lanes * chunk - 1; none
+//                                          taken yet
 //   LaneTaken(scratch, lanes, chunk, k, ended)  lane k's chunk holds as the lane
 //                                          ran it; ended is the state after it
 //   LaneRefused(scratch, words, lanes, k)  lane k's chunk is run again (Scalar)
@@ -75,7 +76,7 @@ int32_t RunRound(int32_t lanes, int32_t next, int32_t chunk, const float* inA, c
         output->Scalar(truth, next, next + lanes * chunk, inA, inB);
         return lanes;
     }
-    output->LanesRan(next, lanes * chunk);
+    output->LanesRan(scratch, lanes, chunk, next);
     // In order: a lane whose warm-up ended in the true state did exactly
     // what the scalar machine would have done; any other chunk is run again
     // from the true state.
