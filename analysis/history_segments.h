@@ -94,7 +94,8 @@ inline int32_t FirstTailTurn(const HistorySegments& segments, const float* third
     int32_t t = from;
 #if defined(STROKESEG_HAS_SSE2)
     // Eight bars a step: most stretches end within them, so the loop is
-    // mostly left after one step, and the turns past `to` are masked off.
+    // mostly left after one step. A first turn at or past `to` means none
+    // before it.
     const __m128 level = _mm_set1_ps(w.level);
     const __m128 flip = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(w.flip)));
     auto marks = [](__m128 v) {
@@ -108,10 +109,8 @@ inline int32_t FirstTailTurn(const HistorySegments& segments, const float* third
         const __m128 high = _mm_loadu_ps(third + t + 4);
         const uint32_t mark = marks(low) | marks(high) << 4;
         const uint32_t reach = reached(low) | reached(high) << 4;
-        const uint32_t within = to - t >= 8 ? 0xffu : (1u << (to - t)) - 1u;
-        const uint32_t turns =
-            ((mark ^ w.marked) | (mark & w.watched & (reach ^ w.decides))) & within;
-        if (turns != 0) return t + LowestSetBit(turns);
+        const uint32_t turns = (mark ^ w.marked) | (mark & w.watched & (reach ^ w.decides));
+        if (turns != 0) return std::min(t + LowestSetBit(turns), to);
     }
 #endif
     for (; t < to; ++t) {
