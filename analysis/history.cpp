@@ -69,14 +69,11 @@ class HistoryBuilder {
 
     // The next events: each tells what became of the endpoint before it.
     void Take(const StrokeEvent* events, int32_t count) {
-        for (int32_t i = 0; i < count; ++i) {
-            const StrokeEvent& after = events[i];
-            if (hasPending_) {
-                Enter(pending_, SelectInt(MaskOf(after.replaces != 0), after.bar + 1, -1));
-            }
-            pending_ = after;
-            hasPending_ = true;
-        }
+        if (count == 0) return;
+        if (hasPending_) Enter(pending_, GoneAt(events[0]));
+        for (int32_t i = 0; i + 1 < count; ++i) Enter(events[i], GoneAt(events[i + 1]));
+        pending_ = events[count - 1];
+        hasPending_ = true;
     }
 
     // After the last event: the last endpoint stays.
@@ -86,6 +83,12 @@ class HistoryBuilder {
     }
 
   private:
+    // Where the endpoint before `after` leaves the result: where after takes
+    // its place, or never.
+    static int32_t GoneAt(const StrokeEvent& after) {
+        return SelectInt(MaskOf(after.replaces != 0), after.bar + 1, -1);
+    }
+
     // The result at bar t, whose tail marks are the last endpoint's and bar
     // t's.
     void Evaluate(int32_t t) {
