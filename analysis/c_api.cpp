@@ -1,6 +1,7 @@
 // The C entry points: argument checks, the floating-point environment, and
 // memory failures turned into STROKESEG_NO_MEMORY. Each call either does all
 // of its work or leaves its objects as they were.
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -61,26 +62,45 @@ const strokeseg_point* PointsOf(const std::vector<strokeseg_point>* list) {
     return list == nullptr || list->empty() ? nullptr : list->data();
 }
 
-int MakeRoomForCall(Engine* engine) {
-    if (strokeseg::analysis::HasRoomForCall(*engine)) return STROKESEG_OK;
-    return Guarded([&] { strokeseg::analysis::ReserveForCall(engine); });
+int MakeRoomForCalls(Engine* engine, int64_t calls) {
+    if (strokeseg::analysis::HasRoomForCalls(*engine, calls)) return STROKESEG_OK;
+    return Guarded([&] { strokeseg::analysis::ReserveForCalls(engine, calls); });
 }
 
-// A call of a stream with a bar's values: room for what it adds first, then
-// call(engine, high, low, third, plain), in the default floating-point state
+bool ComparePlainly(int32_t count, const float* high, const float* low, const float* third) {
+    uint32_t plain = 1;
+    for (int32_t i = 0; i < count; ++i) {
+        plain &=
+            static_cast<uint32_t>(strokeseg::analysis::ComparePlainly(high[i], low[i], third[i]));
+    }
+    return plain != 0;
+}
+
+// Bars appended at once between two evaluations: few enough that their room
+// is a small reserve, many enough that the evaluations cost nothing.
+constexpr int32_t kBarsAtOnce = 4096;
+
+// A call of a stream that counts as `calls` calls: room for what they add
+// first, then call(engine, plain), in the default floating-point state
 // unless the call needs none (see NeedsNoFloatState).
 template <typename Call>
-int StreamCall(Engine* engine, float high, float low, float third, const Call& call) {
-    const bool plain = strokeseg::analysis::ComparePlainly(high, low, third);
+int StreamCall(Engine* engine, int64_t calls, bool plain, const Call& call) {
     auto run = [&] {
-        const int room = MakeRoomForCall(engine);
+        const int room = MakeRoomForCalls(engine, calls);
         if (room != STROKESEG_OK) return room;
-        call(engine, high, low, third, plain);
+        call(engine, plain);
         return STROKESEG_OK;
     };
     if (strokeseg::analysis::NeedsNoFloatState(*engine, plain)) return run();
     const strokeseg::FloatEnvironmentScope floatEnvironment;
     return run();
+}
+
+// A call with one bar's values.
+template <typename Call>
+int BarCall(Engine* engine, float high, float low, float third, const Call& call) {
+    return StreamCall(engine, 1, strokeseg::analysis::ComparePlainly(high, low, third),
+                      [&](Engine* e, bool plain) { call(e, high, low, third, plain); });
 }
 
 }  // namespace
@@ -136,13 +156,35 @@ int strokeseg_stream_append(strokeseg_stream* stream, float high, float low, flo
     if (stream == nullptr || stream->engine.bars == std::numeric_limits<int32_t>::max()) {
         return STROKESEG_BAD_ARGUMENT;
     }
-    return StreamCall(&stream->engine, high, low, third, strokeseg::analysis::AppendBar);
+    return BarCall(&stream->engine, high, low, third, strokeseg::analysis::AppendBar);
+}
+
+int strokeseg_stream_append_bars(strokeseg_stream* stream, int32_t count, const float* high,
+                                 const float* low, const float* third, int32_t* appended) {
+    if (appended != nullptr) *appended = 0;
+    if (stream == nullptr || !SeriesGiven(count, high, low, third) ||
+        count > std::numeric_limits<int32_t>::max() - stream->engine.bars) {
+        return STROKESEG_BAD_ARGUMENT;
+    }
+    Engine* engine = &stream->engine;
+    for (int32_t done = 0; done < count;) {
+        const int32_t n = std::min(kBarsAtOnce, count - done);
+        const int result = StreamCall(
+            engine, n, ComparePlainly(n, high + done, low + done, third + done),
+            [&](Engine* e, bool plain) {
+                strokeseg::analysis::AppendBars(e, n, high + done, low + done, third + done, plain);
+            });
+        if (result != STROKESEG_OK) return result;
+        done += n;
+        if (appended != nullptr) *appended = done;
+    }
+    return STROKESEG_OK;
 }
 
 int strokeseg_stream_update_last(strokeseg_stream* stream, float high, float low, float third) {
     if (stream == nullptr) return STROKESEG_BAD_ARGUMENT;
     if (stream->engine.bars == 0) return STROKESEG_NO_BAR;
-    return StreamCall(&stream->engine, high, low, third, strokeseg::analysis::UpdateLastBar);
+    return BarCall(&stream->engine, high, low, third, strokeseg::analysis::UpdateLastBar);
 }
 
 int32_t strokeseg_stream_bars(const strokeseg_stream* stream) {

@@ -362,36 +362,42 @@ void FinishSeries(Engine* engine, int32_t bars, const float* high, const float* 
 
 }  // namespace
 
-void ReserveForCall(Engine* engine) {
+void ReserveForCalls(Engine* engine, int64_t calls) {
     // The most one call adds to each list.
     constexpr size_t kStrokes = 4, kWritten = 4, kSegments = kMaxTail + 4;
     // Room for some calls at least, so that short lists are not reserved
     // again every few calls.
-    constexpr size_t kCalls = 64;
-    auto room = [](auto* v, size_t more) {
-        if (v->capacity() - v->size() < kCalls * more)
-            v->reserve(std::max(v->size() + kCalls * more, 2 * v->capacity()));
+    const size_t wanted = std::max<size_t>(64, static_cast<size_t>(calls));
+    auto room = [wanted](auto* v, size_t more) {
+        if (v->capacity() - v->size() < wanted * more)
+            v->reserve(std::max(v->size() + wanted * more, 2 * v->capacity()));
         return (v->capacity() - v->size()) / more;
     };
-    const size_t calls =
+    const size_t found =
         std::min({room(&engine->strokes, kStrokes), room(&engine->steps.written, kWritten),
                   room(&engine->segments, kSegments)});
     if (engine->changes.capacity() < kMaxChanges) engine->changes.reserve(kMaxChanges);
-    engine->callsWithRoom = static_cast<int64_t>(calls);
+    engine->callsWithRoom = static_cast<int64_t>(found);
 }
 
-void AppendBar(Engine* engine, float high, float low, float third, bool plain) {
-    if (engine->forming) {
-        // The forming bar becomes sealed as the last evaluation fed it, and
-        // engine->fed holds the sealed state.
-        if (engine->bars == 1) {
-            SealBarZero(engine, engine->lastHigh, engine->lastLow, engine->lastThird);
-        } else {
-            engine->sealed = engine->fed;
-            if (engine->fedFinal.kind != FractalNone)
-                AddFinalEndpoint(engine, engine->fedFinal, EndpointPlace::FirstOfTail);
-        }
+namespace {
+
+// The forming bar becomes sealed as the last evaluation fed it, and
+// engine->fed holds the sealed state.
+void SealForming(Engine* engine) {
+    if (engine->bars == 1) {
+        SealBarZero(engine, engine->lastHigh, engine->lastLow, engine->lastThird);
+    } else {
+        engine->sealed = engine->fed;
+        if (engine->fedFinal.kind != FractalNone)
+            AddFinalEndpoint(engine, engine->fedFinal, EndpointPlace::FirstOfTail);
     }
+}
+
+}  // namespace
+
+void AppendBar(Engine* engine, float high, float low, float third, bool plain) {
+    if (engine->forming) SealForming(engine);
     engine->forming = true;
     const int32_t t = engine->bars++;
     engine->lastHigh = high;
@@ -400,6 +406,39 @@ void AppendBar(Engine* engine, float high, float low, float third, bool plain) {
     FeedForming(engine, t);
     Evaluate(engine);
     AfterCall(engine, plain);
+}
+
+void AppendBars(Engine* engine, int32_t count, const float* high, const float* low,
+                const float* third, bool plain) {
+    const int32_t sealedAtOnce = count - 2;
+    if (sealedAtOnce > 0) {
+        if (engine->forming) SealForming(engine);
+        engine->forming = false;
+        // The published tail goes; the next evaluation lists the tail anew
+        // after the final endpoints that the bars add.
+        engine->strokes.resize(static_cast<size_t>(engine->finalStrokes));
+        for (int32_t i = 0; i < sealedAtOnce; ++i) {
+            const int32_t t = engine->bars++;
+            if (t == 0) {
+                SealBarZero(engine, high[i], low[i], third[i]);
+                continue;
+            }
+            const StrokeStep step = FeedStrokeBar(&engine->sealed, t, high[i], low[i]);
+            if (step.finalized.kind != FractalNone)
+                AddFinalEndpoint(engine, step.finalized, EndpointPlace::NotListed);
+        }
+        engine->fed = engine->sealed;
+        engine->fedFinal = kNoEndpoint;
+        engine->callsWithRoom -= sealedAtOnce;
+        engine->givenPlain = engine->givenPlain && plain;
+    }
+    // The last two one at a time, the last one telling what it changed.
+    const bool record = engine->recordChanges;
+    for (int32_t i = std::max(0, sealedAtOnce); i < count; ++i) {
+        engine->recordChanges = record && i == count - 1;
+        AppendBar(engine, high[i], low[i], third[i], plain);
+    }
+    engine->recordChanges = record;
 }
 
 void UpdateLastBar(Engine* engine, float high, float low, float third, bool plain) {

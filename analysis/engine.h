@@ -96,13 +96,16 @@ struct Engine {
     bool heldPlain = false;
 };
 
-// Makes room for what one call may add, so that the call itself allocates
-// nothing and cannot fail half way; callsWithRoom tells how many calls in a
-// row are sure to find it. Throws std::bad_alloc.
-void ReserveForCall(Engine* engine);
+// Makes room for what `calls` calls (at least one) may add, so that they
+// allocate nothing and cannot fail half way; callsWithRoom tells how many
+// calls in a row are sure to find it. A bar appended among several at once
+// counts as a call. Throws std::bad_alloc.
+void ReserveForCalls(Engine* engine, int64_t calls);
 
 // Whether there is that room already.
-inline bool HasRoomForCall(const Engine& engine) { return engine.callsWithRoom > 0; }
+inline bool HasRoomForCalls(const Engine& engine, int64_t calls) {
+    return engine.callsWithRoom >= calls;
+}
 
 // A value whose comparisons mean the same in every SSE state and raise no
 // flag: neither NaN nor denormal (zeros and infinities are fine).
@@ -132,6 +135,12 @@ inline bool NeedsNoFloatState(const Engine& engine, bool valuesPlain) {
 // Seals the forming bar (if any) and appends a new forming one; plain tells
 // that the three values compare plainly.
 void AppendBar(Engine* engine, float high, float low, float third, bool plain);
+// count bars (at least one), as count AppendBar calls would leave the
+// engine: what it tells as changed is what the last of them changed. All
+// but the last two are sealed one after the other with no evaluation in
+// between; plain tells that all their values compare plainly.
+void AppendBars(Engine* engine, int32_t count, const float* high, const float* low,
+                const float* third, bool plain);
 // New values for the forming bar; needs one.
 void UpdateLastBar(Engine* engine, float high, float low, float third, bool plain);
 

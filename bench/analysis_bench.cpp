@@ -1,8 +1,9 @@
 // The analysis library against the two plug-in calls on the same series: the
 // batch lists (with both series), a stream fed one bar at a time (with and
-// without a new value of the forming bar before each next bar), and the as-of
-// history of the whole series. The baseline of every row is function 1 and
-// then function 2 on the whole series, through funcTable.
+// without a new value of the forming bar before each next bar) and fed all
+// bars in one call, and the as-of history of the whole series. The baseline
+// of every row is function 1 and then function 2 on the whole series,
+// through funcTable.
 //
 //   analysis_bench [--table_out=FILE] [google benchmark flags]
 #include <benchmark/benchmark.h>
@@ -57,7 +58,16 @@ CalcFunc Function(uint16_t number) { return StrokesegFindFunc(StrokesegFuncTable
 
 // Machine and MachineFinish: the core's scalar stroke machine alone, fed every
 // bar, and with the last window tested after every bar, as a stream needs.
-enum class Work { Plugin, Analyze, Append, AppendUpdate, History, Machine, MachineFinish };
+enum class Work {
+    Plugin,
+    Analyze,
+    Append,
+    AppendUpdate,
+    AppendAtOnce,
+    History,
+    Machine,
+    MachineFinish
+};
 
 void RunWork(benchmark::State& state, const std::string& series, Work work) {
     const auto bars = static_cast<int32_t>(state.range(0));
@@ -104,6 +114,16 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
                 strokeseg_stream_free(stream);
                 break;
             }
+            case Work::AppendAtOnce: {
+                strokeseg_stream* stream = strokeseg_stream_new();
+                if (strokeseg_stream_append_bars(stream, bars, high, low, close, nullptr) !=
+                    STROKESEG_OK) {
+                    state.SkipWithError("no memory");
+                }
+                items = strokeseg_stream_count(stream, STROKESEG_STROKE);
+                strokeseg_stream_free(stream);
+                break;
+            }
             case Work::Machine:
             case Work::MachineFinish: {
                 strokeseg::StrokeMachine machine =
@@ -139,6 +159,7 @@ void RegisterAll() {
                                                   {"analyze", Work::Analyze},
                                                   {"append", Work::Append},
                                                   {"append+update", Work::AppendUpdate},
+                                                  {"append-at-once", Work::AppendAtOnce},
                                                   {"history", Work::History},
                                                   {"machine", Work::Machine},
                                                   {"machine+finish", Work::MachineFinish}};

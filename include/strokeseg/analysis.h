@@ -121,6 +121,15 @@ STROKESEG_ANALYSIS_API strokeseg_stream* strokeseg_stream_new(void);
 STROKESEG_ANALYSIS_API void strokeseg_stream_free(strokeseg_stream* stream);
 STROKESEG_ANALYSIS_API int strokeseg_stream_append(strokeseg_stream* stream, float high, float low,
                                                    float third);
+/* count bars (high[i], low[i], third[i], oldest first) appended as count
+ * calls of strokeseg_stream_append would, and faster: afterwards the stream
+ * tells what the last of them changed. *appended (when not null) tells how
+ * many were appended: count, or on STROKESEG_NO_MEMORY the bars before
+ * those for which no memory could be had; the stream holds the result on
+ * the bars appended. */
+STROKESEG_ANALYSIS_API int strokeseg_stream_append_bars(strokeseg_stream* stream, int32_t count,
+                                                        const float* high, const float* low,
+                                                        const float* third, int32_t* appended);
 STROKESEG_ANALYSIS_API int strokeseg_stream_update_last(strokeseg_stream* stream, float high,
                                                         float low, float third);
 STROKESEG_ANALYSIS_API int32_t strokeseg_stream_bars(const strokeseg_stream* stream);

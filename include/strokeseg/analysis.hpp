@@ -85,7 +85,8 @@ inline std::vector<strokeseg_row> History(const std::vector<float>& high,
 }
 
 // Bars one at a time; see strokeseg_stream in <strokeseg/analysis.h>. A call
-// that throws leaves the stream as it was.
+// that throws leaves the stream as it was (AppendBars: with the bars before
+// the failure appended).
 class Stream {
   public:
     Stream() : stream_(strokeseg_stream_new(), strokeseg_stream_free) {
@@ -94,6 +95,17 @@ class Stream {
 
     void Append(float high, float low, float third) {
         Check(strokeseg_stream_append(stream_.get(), high, low, third));
+    }
+    // Bars as series, oldest first, as Append on each would. On failure the
+    // bars before those for which no memory could be had are appended.
+    void AppendBars(const std::vector<float>& high, const std::vector<float>& low,
+                    const std::vector<float>& third) {
+        const int32_t bars = BarsOf(high.size());
+        if (low.size() != high.size() || third.size() != high.size()) {
+            throw std::invalid_argument("strokeseg: series of different lengths");
+        }
+        Check(strokeseg_stream_append_bars(stream_.get(), bars, high.data(), low.data(),
+                                           third.data(), nullptr));
     }
     void UpdateLast(float high, float low, float third) {
         Check(strokeseg_stream_update_last(stream_.get(), high, low, third));

@@ -84,7 +84,7 @@ def analysis_library_path() -> str:
     return str(native.path)
 
 
-def _price_series(
+def price_series(
     high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike]
 ) -> Tuple[np.ndarray, np.ndarray, np.ndarray]:
     """high, low and third checked and converted to float32; zeros for a
@@ -143,7 +143,7 @@ def strokes(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = Non
     bars around it from being ones (a NaN compares false with every price);
     drop or fill such bars first.
     """
-    return _run_strokes(*_price_series(high, low, third))
+    return _run_strokes(*price_series(high, low, third))
 
 
 def segments(marks: SeriesLike) -> np.ndarray:
@@ -206,7 +206,7 @@ def stroke_points(marks: np.ndarray, high: SeriesLike, low: SeriesLike) -> List[
     kinds, as the computation that wrote `marks` (a series from `strokes`)
     found them: every endpoint on bars 1 to n - 2, whatever its value (0 and
     negative ones too, which `segments` does not take as marks)."""
-    high32, low32, third32 = _price_series(high, low, None)
+    high32, low32, third32 = price_series(high, low, None)
     check_same_length(marks=check_series("marks", marks), high=high32)
     return points_of_table(_lists(high32, low32, third32, None, None)[0])
 
@@ -235,7 +235,7 @@ def analyze(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = Non
 
     Takes the same arguments and raises the same errors as `strokes`, and
     MemoryError when the library cannot get the memory for the lists."""
-    high32, low32, third32 = _price_series(high, low, third)
+    high32, low32, third32 = price_series(high, low, third)
     marks = np.empty(len(high32), np.float32)
     line = np.empty(len(high32), np.float32)
     return Analysis(marks, line, *_lists(high32, low32, third32, marks, line))

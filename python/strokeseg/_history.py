@@ -8,7 +8,7 @@ from typing import Optional
 
 import numpy as np
 
-from ._analysis import _price_series
+from ._analysis import price_series
 from ._native import check, native, pointer
 from ._series import SeriesLike
 
@@ -37,7 +37,7 @@ def history(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = Non
     linear pass that releases the GIL. Takes the arguments of `strokes`,
     raises its errors, and MemoryError when the library cannot get memory.
     """
-    high32, low32, third32 = _price_series(high, low, third)
+    high32, low32, third32 = price_series(high, low, third)
     handle = ctypes.c_void_p()
     check(native.strokeseg_history_build(len(high32), pointer(high32), pointer(low32),
                                          pointer(third32), ctypes.byref(handle)))

@@ -8,7 +8,8 @@ from typing import List, NamedTuple, Optional, Tuple
 
 import numpy as np
 
-from ._analysis import Kind, Point, points_of_table, table_of
+from ._analysis import Kind, Point, price_series, points_of_table, table_of
+from ._series import SeriesLike
 from ._native import ADDED, DROPPED, MOVED, SEGMENT, STROKE, check, native, pointer
 
 _ACTIONS = {
@@ -52,8 +53,8 @@ class Stream:
     and memory grows with the number of endpoints, not of bars.
 
         >>> live = strokeseg.Stream()
-        >>> for bar in history:
-        ...     live.append(bar.high, bar.low, bar.close)
+        >>> live.extend(past["high"], past["low"], past["close"])   # bars so far
+        >>> live.append(high, low, price)        # a new forming bar
         >>> live.update_last(high, low, price)   # the forming bar moved
         >>> live.changes().strokes               # endpoints added, moved, dropped
 
@@ -79,6 +80,17 @@ class Stream:
     def append(self, high: float, low: float, third: float = 0.0) -> None:
         """Adds a bar after the last one; it is now the forming bar."""
         check(native.strokeseg_stream_append(self._handle, high, low, third))
+
+    def extend(self, high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = None) -> None:
+        """Appends bars given as series, oldest first, as `append` on each
+        would (third None: zeros), in one call into the library. `changes()`
+        then tells what the last of them changed. On MemoryError the bars
+        before those for which no memory could be had are appended."""
+        high32, low32, third32 = price_series(high, low, third)
+        if len(self) + len(high32) > np.iinfo(np.int32).max:
+            raise ValueError("strokeseg: a stream holds at most 2^31 - 1 bars")
+        check(native.strokeseg_stream_append_bars(self._handle, len(high32), pointer(high32),
+                                                  pointer(low32), pointer(third32), None))
 
     def update_last(self, high: float, low: float, third: float = 0.0) -> None:
         """New values for the forming bar. ValueError before any bar."""

@@ -81,6 +81,45 @@ TEST(MemoryFailure, AStreamThatCannotGrowKeepsItsResult) {
     strokeseg_stream_free(stream);
 }
 
+// Bars appended at once: those for which there was room are appended, and
+// the stream holds the result on them.
+TEST(MemoryFailure, BarsAppendedAtOnceStopWhereMemoryRanOut) {
+    // Longer than the bars sealed between two evaluations, so that room is
+    // made more than once.
+    BarSeries walk;
+    for (uint32_t seed : {13u, 14u, 15u}) {
+        const BarSeries part = RandomBars(seed, 4000);
+        walk.high.insert(walk.high.end(), part.high.begin(), part.high.end());
+        walk.low.insert(walk.low.end(), part.low.begin(), part.low.end());
+        walk.third.insert(walk.third.end(), part.third.begin(), part.third.end());
+    }
+    const Bars bars{"walk", walk.high, walk.low, walk.third};
+    const auto n = static_cast<int32_t>(walk.high.size());
+    bool partly = false;
+    for (long k = 0;; ++k) {
+        strokeseg_stream* stream = strokeseg_stream_new();
+        ASSERT_NE(stream, nullptr);
+        int32_t appended = -1;
+        allowance = k;
+        const int result = strokeseg_stream_append_bars(
+            stream, n, walk.high.data(), walk.low.data(), walk.third.data(), &appended);
+        allowance = -1;
+        ASSERT_TRUE(result == STROKESEG_OK || result == STROKESEG_NO_MEMORY) << k;
+        ASSERT_EQ(appended, result == STROKESEG_OK ? n : strokeseg_stream_bars(stream)) << k;
+        ASSERT_EQ(strokeseg_stream_bars(stream), appended) << k;
+        if (appended > 0) {
+            const Snapshot held = Take(stream);
+            const SeriesPair expected = PluginOnPrefix(bars, appended - 1);
+            ASSERT_TRUE(SameSeries(held.strokes, expected.strokes)) << k;
+            ASSERT_TRUE(SameSeries(held.segments, expected.segments)) << k;
+        }
+        partly = partly || (result == STROKESEG_NO_MEMORY && appended > 0);
+        strokeseg_stream_free(stream);
+        if (result == STROKESEG_OK) break;
+    }
+    EXPECT_TRUE(partly) << "memory should have run out after some bars once";
+}
+
 TEST(MemoryFailure, BatchAndHistoryReportItAndHandOutNothing) {
     const BarSeries walk = RandomBars(12, 2000);
     const auto n = static_cast<int32_t>(walk.high.size());

@@ -3,6 +3,7 @@
 // from the lists before the call to the lists after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -150,11 +151,108 @@ TEST(Stream, HoldsThePluginResultAfterEveryAppendAndUpdate) {
     }
 }
 
+std::vector<strokeseg_change> Changes(const strokeseg_stream* s) {
+    const strokeseg_change* c = strokeseg_stream_changes(s);
+    return std::vector<strokeseg_change>(c, c + strokeseg_stream_change_count(s));
+}
+
+::testing::AssertionResult SameStream(const strokeseg_stream* a, const strokeseg_stream* b) {
+    const int32_t n = strokeseg_stream_bars(a);
+    if (n != strokeseg_stream_bars(b)) return ::testing::AssertionFailure() << "bars differ";
+    for (int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
+        const std::vector<strokeseg_point> x = List(a, level), y = List(b, level);
+        ::testing::AssertionResult same = SameItems(x, y);
+        if (!same) return same << " (level " << level << ")";
+        for (size_t i = 0; i < x.size(); ++i) {
+            if (x[i].provisional != y[i].provisional) {
+                return ::testing::AssertionFailure() << "provisional differs at item " << i;
+            }
+        }
+    }
+    const std::vector<strokeseg_change> x = Changes(a), y = Changes(b);
+    if (x.size() != y.size() ||
+        !std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
+            return p.level == q.level && p.action == q.action && p.kind == q.kind &&
+                   p.bar == q.bar && SameBits(p.value, q.value) && p.fromBar == q.fromBar &&
+                   SameBits(p.fromValue, q.fromValue);
+        })) {
+        return ::testing::AssertionFailure() << x.size() << " changes against " << y.size();
+    }
+    int32_t fa = 0, la = 0, fb = 0, lb = 0;
+    strokeseg_stream_line_range(a, &fa, &la);
+    strokeseg_stream_line_range(b, &fb, &lb);
+    if (fa != fb || la != lb) return ::testing::AssertionFailure() << "line ranges differ";
+    SeriesPair sa{std::vector<float>(static_cast<size_t>(n)),
+                  std::vector<float>(static_cast<size_t>(n))};
+    SeriesPair sb = sa;
+    strokeseg_stream_series(a, sa.strokes.data(), sa.segments.data());
+    strokeseg_stream_series(b, sb.strokes.data(), sb.segments.data());
+    const ::testing::AssertionResult strokes = SameSeries(sa.strokes, sb.strokes);
+    if (!strokes) return strokes;
+    return SameSeries(sa.segments, sb.segments);
+}
+
+// Runs of bars appended at once (short ones, and runs longer than what is
+// sealed between two evaluations), with forming-bar updates between them,
+// leave the stream as the same bars appended one at a time.
+TEST(Stream, BarsAppendedAtOnceAreThoseAppendedOneAtATime) {
+    std::mt19937 rng(11);
+    std::vector<Bars> series = TestSeries();
+    Bars walk{"walk of 12000 bars", {}, {}, {}};
+    float close = 100.0f;
+    for (int i = 0; i < 12000; ++i) {
+        close += static_cast<float>(static_cast<int>(rng() % 21) - 10) * 0.1f;
+        walk.high.push_back(close + static_cast<float>(rng() % 5) * 0.1f);
+        walk.low.push_back(close - static_cast<float>(rng() % 5) * 0.1f);
+        walk.third.push_back(close);
+    }
+    series.push_back(walk);
+    for (const Bars& full : series) {
+        SCOPED_TRACE(full.name);
+        const auto n = static_cast<int32_t>(full.high.size());
+        Stream atOnce(strokeseg_stream_new()), oneByOne(strokeseg_stream_new());
+        for (int32_t t = 0; t < n;) {
+            const int32_t lengths[] = {
+                1,   2, 3, static_cast<int32_t>(rng() % 60), static_cast<int32_t>(rng() % 3000),
+                9000};
+            const int32_t count = std::min(n - t, lengths[rng() % 6]);
+            const size_t b = static_cast<size_t>(t);
+            int32_t appended = -1;
+            ASSERT_EQ(strokeseg_stream_append_bars(atOnce.get(), count, &full.high[b], &full.low[b],
+                                                   &full.third[b], &appended),
+                      STROKESEG_OK);
+            ASSERT_EQ(appended, count);
+            for (int32_t i = 0; i < count; ++i) {
+                ASSERT_EQ(strokeseg_stream_append(oneByOne.get(), full.high[b + i], full.low[b + i],
+                                                  full.third[b + i]),
+                          STROKESEG_OK);
+            }
+            ASSERT_TRUE(SameStream(atOnce.get(), oneByOne.get())) << "after bar " << t + count;
+            t += count;
+            if (count > 0 && rng() % 3 == 0) {
+                const float h = Draft(rng, full.high[b]), l = Draft(rng, full.low[b]);
+                for (strokeseg_stream* s : {atOnce.get(), oneByOne.get()}) {
+                    ASSERT_EQ(strokeseg_stream_update_last(s, h, l, full.third[b]), STROKESEG_OK);
+                }
+                ASSERT_TRUE(SameStream(atOnce.get(), oneByOne.get())) << "update at " << t;
+            }
+        }
+    }
+}
+
 TEST(Stream, RefusesWhatItCannotDo) {
     Stream stream(strokeseg_stream_new());
     EXPECT_EQ(strokeseg_stream_update_last(stream.get(), 1, 1, 1), STROKESEG_NO_BAR);
     EXPECT_EQ(strokeseg_stream_bars(stream.get()), 0);
     EXPECT_EQ(strokeseg_stream_append(nullptr, 1, 1, 1), STROKESEG_BAD_ARGUMENT);
+    int32_t appended = -1;
+    EXPECT_EQ(strokeseg_stream_append_bars(stream.get(), 2, nullptr, nullptr, nullptr, &appended),
+              STROKESEG_BAD_ARGUMENT);
+    EXPECT_EQ(appended, 0);
+    EXPECT_EQ(strokeseg_stream_append_bars(stream.get(), -1, nullptr, nullptr, nullptr, nullptr),
+              STROKESEG_BAD_ARGUMENT);
+    EXPECT_EQ(strokeseg_stream_append_bars(stream.get(), 0, nullptr, nullptr, nullptr, &appended),
+              STROKESEG_OK);
     EXPECT_EQ(strokeseg_stream_series(nullptr, nullptr, nullptr), STROKESEG_BAD_ARGUMENT);
     EXPECT_EQ(strokeseg_stream_count(nullptr, STROKESEG_STROKE), 0);
     EXPECT_EQ(strokeseg_stream_count(stream.get(), 7), 0);

@@ -93,6 +93,25 @@ def test_stream_with_updates_of_the_forming_bar_equals_the_plugin(entry):
             points = (live.stroke_points(), live.segment_points())
 
 
+@pytest.mark.parametrize("entry", SERIES, ids=[e["name"] for e in SERIES])
+def test_stream_extended_by_runs_of_bars_equals_the_plugin(entry):
+    high, low, close = prices(entry)
+    rng = np.random.default_rng(6)
+    live, one_by_one = strokeseg.Stream(), strokeseg.Stream()
+    t = 0
+    while t < len(high):
+        run = min(len(high) - t, int(rng.choice([1, 2, 3, 50, 5000])))
+        live.extend(high[t : t + run], low[t : t + run], close[t : t + run])
+        for j in range(t, t + run):
+            one_by_one.append(high[j], low[j], close[j])
+        t += run
+        marks, line = plugin_on_prefix(high, low, close, t - 1)
+        assert len(live) == t
+        assert same(live.strokes(), marks) and same(live.segments(), line), t
+        assert live.changes() == one_by_one.changes(), t
+        assert live.stroke_points() == one_by_one.stroke_points(), t
+
+
 def test_stream_refuses_an_update_before_any_bar():
     with pytest.raises(ValueError, match="append"):
         strokeseg.Stream().update_last(1.0, 0.5, 1.0)
