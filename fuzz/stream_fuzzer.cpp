@@ -2,7 +2,8 @@
 // shown first at the values of other bars of the input: after every append
 // and every update its series and lists are the plug-in functions on the
 // bars seen, and the as-of history of the bars as they ended replays to
-// every prefix.
+// every prefix; the same bars appended in runs give the same results.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -151,5 +152,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     strokeseg_stream_free(stream);
     CheckHistory(high, low, third);
+
+    // The same bars as they ended, appended in runs of lengths the input
+    // picks.
+    strokeseg_stream* runs = strokeseg_stream_new();
+    if (runs == nullptr) FuzzFailure("no stream");
+    for (size_t j = 0, r = 0; j < n; ++r) {
+        const size_t run = std::min(n - j, size > 0 ? 1 + data[(r + 5) % size] % 64u : n);
+        if (strokeseg_stream_append_bars(runs, static_cast<int32_t>(run), &high[j], &low[j],
+                                         &third[j], nullptr) != STROKESEG_OK) {
+            FuzzFailure("bars refused");
+        }
+        j += run;
+        const auto seen = static_cast<ptrdiff_t>(j);
+        CheckStream(runs, std::vector<float>(high.begin(), high.begin() + seen),
+                    std::vector<float>(low.begin(), low.begin() + seen),
+                    std::vector<float>(third.begin(), third.begin() + seen));
+    }
+    strokeseg_stream_free(runs);
     return 0;
 }
