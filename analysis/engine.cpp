@@ -5,6 +5,7 @@
 #include "common/bits.h"
 #include "common/select.h"
 #include "common/series.h"
+#include "pass_events.h"
 #include "segments/segments.h"
 #include "segments/stroke_scan.h"
 #include "strokes/strokes.h"
@@ -394,6 +395,65 @@ void SealForming(Engine* engine) {
     }
 }
 
+// The machine with its bars numbered from another origin (moved by delta):
+// the pass runs over the bars of a call as bars 0 on. An endpoint that is
+// not there yet stays at bar 0, as in every numbering.
+StrokeMachine ShiftedBars(StrokeMachine machine, int32_t delta) {
+    machine.open.firstBar += delta;
+    machine.choice.middleFirstBar += delta;
+    if (machine.choice.last.kind != FractalNone) {
+        machine.choice.last.markBar += delta;
+        machine.choice.last.middleFirstBar += delta;
+    }
+    return machine;
+}
+
+// The endpoints that the pass's events make final: the last one before an
+// event that does not take its place.
+struct FinalsOfEvents {
+    Engine* engine;
+    int32_t origin;       // the bar the pass numbers 0
+    StrokeEndpoint last;  // in the engine's numbering
+
+    void Take(const StrokeEvent* events, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            const StrokeEvent& e = events[i];
+            if (e.replaces == 0 && last.kind != FractalNone) {
+                AddFinalEndpoint(engine, last, EndpointPlace::NotListed);
+            }
+            last = StrokeEndpoint{e.kind, e.bar + origin, e.value, 0};
+        }
+    }
+};
+
+// Seals count bars after the last sealed one, none forming, with the lanes
+// of function 1's pass where there are enough bars for them.
+void SealBars(Engine* engine, int32_t count, const float* high, const float* low,
+              const float* third) {
+    int32_t i = 0;
+    if (engine->bars == 0) {
+        SealBarZero(engine, high[0], low[0], third[0]);
+        engine->bars = i = 1;
+    }
+    const int32_t origin = engine->bars;
+    FinalsOfEvents finals{engine, origin, engine->sealed.choice.last};
+    StrokeEventOutput<FinalsOfEvents> output(&finals);
+    StrokeMachine machine = ShiftedBars(engine->sealed, -origin);
+    if (ContinueStrokeRounds(BestStrokePath(count - i), &machine, 0, count - i, high + i, low + i,
+                             &output, nullptr)) {
+        output.Flush();
+        engine->sealed = ShiftedBars(machine, origin);
+        engine->bars += count - i;
+        return;
+    }
+    // No memory for the lanes: the scalar machine alone.
+    for (; i < count; ++i) {
+        const StrokeStep step = FeedStrokeBar(&engine->sealed, engine->bars++, high[i], low[i]);
+        if (step.finalized.kind != FractalNone)
+            AddFinalEndpoint(engine, step.finalized, EndpointPlace::NotListed);
+    }
+}
+
 }  // namespace
 
 void AppendBar(Engine* engine, float high, float low, float third, bool plain) {
@@ -417,16 +477,7 @@ void AppendBars(Engine* engine, int32_t count, const float* high, const float* l
         // The published tail goes; the next evaluation lists the tail anew
         // after the final endpoints that the bars add.
         engine->strokes.resize(static_cast<size_t>(engine->finalStrokes));
-        for (int32_t i = 0; i < sealedAtOnce; ++i) {
-            const int32_t t = engine->bars++;
-            if (t == 0) {
-                SealBarZero(engine, high[i], low[i], third[i]);
-                continue;
-            }
-            const StrokeStep step = FeedStrokeBar(&engine->sealed, t, high[i], low[i]);
-            if (step.finalized.kind != FractalNone)
-                AddFinalEndpoint(engine, step.finalized, EndpointPlace::NotListed);
-        }
+        SealBars(engine, sealedAtOnce, high, low, third);
         engine->fed = engine->sealed;
         engine->fedFinal = kNoEndpoint;
         engine->callsWithRoom -= sealedAtOnce;

@@ -98,19 +98,21 @@ int32_t RunRound(int32_t lanes, int32_t next, int32_t chunk, const float* inA, c
 
 }  // namespace pass_detail
 
-// The pass on a path that this processor runs, from bar 1 on (bar 0 opens
-// the machine); *end is the machine after the last bar. False, with *end
-// not set, when no memory could be had for the lanes.
+// The pass on a path that this processor runs over bars from to dataLen - 1,
+// *truth the machine after bar from - 1 (and after the last bar on return).
+// The bars before `from` need not be readable. False, with *truth
+// unchanged, when no memory could be had for the lanes.
 template <typename Output>
-bool RunStrokeRounds(StrokePath path, int32_t dataLen, const float* inA, const float* inB,
-                     StrokeMachine* end, Output* output, StrokeRunReport* report) {
-    StrokeMachine truth = StartStrokeMachine(0, inA[0], inB[0]);
-    int32_t next = 1;
+bool ContinueStrokeRounds(StrokePath path, StrokeMachine* machine, int32_t from, int32_t dataLen,
+                          const float* inA, const float* inB, Output* output,
+                          StrokeRunReport* report) {
+    StrokeMachine truth = *machine;
+    int32_t next = from;
     const int32_t lanes = LanesOf(path);
-    // The first chunk starts where its lane's warm-up fits before it, and
-    // the guess is not bar 0 (the true start, with a direction the lanes
-    // do not keep).
-    const int32_t firstStart = kStrokeWarmUp + 2;
+    // The first chunk starts where its lane's warm-up and the bar of its
+    // guess fit before it, from bar `from` on: never bar 0 of a whole series
+    // (the true start, with a direction the lanes do not keep).
+    const int32_t firstStart = from + kStrokeWarmUp + 1;
     const int32_t firstChunk =
         lanes > 0 && firstStart < dataLen ? ChunkFrom(firstStart, dataLen, lanes) : 0;
     if (firstChunk > 0) {
@@ -125,7 +127,7 @@ bool RunStrokeRounds(StrokePath path, int32_t dataLen, const float* inA, const f
         scratch.lastValues = reinterpret_cast<float*>(scratch.lastBars + cells);
         scratch.finalBits = reinterpret_cast<uint32_t*>(scratch.lastValues + cells);
 
-        output->Scalar(&truth, 1, firstStart, inA, inB);
+        output->Scalar(&truth, from, firstStart, inA, inB);
         next = firstStart;
         // Where most lanes of a round had to be run again (merged bars or
         // strokes longer than the warm-up), the next rounds go to the scalar
@@ -133,7 +135,7 @@ bool RunStrokeRounds(StrokePath path, int32_t dataLen, const float* inA, const f
         // series cost little more than the scalar machine.
         int32_t backOff = 0;
         int32_t scalarRounds = 0;
-        if (LooksLikeZigzag(inA, inB, 1, firstStart)) backOff = scalarRounds = 1;
+        if (LooksLikeZigzag(inA, inB, from, firstStart)) backOff = scalarRounds = 1;
         for (int32_t chunk = firstChunk; chunk > 0; chunk = ChunkFrom(next, dataLen, lanes)) {
             if (scalarRounds > 0) {
                 output->Scalar(&truth, next, next + lanes * chunk, inA, inB);
@@ -158,6 +160,18 @@ bool RunStrokeRounds(StrokePath path, int32_t dataLen, const float* inA, const f
         }
     }
     output->Scalar(&truth, next, dataLen, inA, inB);
+    *machine = truth;
+    return true;
+}
+
+// The pass over a whole series: bar 0 opens the machine; *end is the machine
+// after the last bar. False, with *end not set, when no memory could be had
+// for the lanes.
+template <typename Output>
+bool RunStrokeRounds(StrokePath path, int32_t dataLen, const float* inA, const float* inB,
+                     StrokeMachine* end, Output* output, StrokeRunReport* report) {
+    StrokeMachine truth = StartStrokeMachine(0, inA[0], inB[0]);
+    if (!ContinueStrokeRounds(path, &truth, 1, dataLen, inA, inB, output, report)) return false;
     *end = truth;
     return true;
 }
