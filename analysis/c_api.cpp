@@ -80,27 +80,26 @@ bool ComparePlainly(int32_t count, const float* high, const float* low, const fl
 // is a small reserve, many enough that the evaluations cost nothing.
 constexpr int32_t kBarsAtOnce = 4096;
 
-// A call of a stream that counts as `calls` calls: room for what they add
-// first, then call(engine, plain), in the default floating-point state
-// unless the call needs none (see NeedsNoFloatState).
-template <typename Call>
-int StreamCall(Engine* engine, int64_t calls, bool plain, const Call& call) {
-    auto run = [&] {
-        const int room = MakeRoomForCalls(engine, calls);
-        if (room != STROKESEG_OK) return room;
-        call(engine, plain);
-        return STROKESEG_OK;
-    };
-    if (strokeseg::analysis::NeedsNoFloatState(*engine, plain)) return run();
+// run() in the default floating-point state, unless the call needs none
+// (see NeedsNoFloatState).
+template <typename Run>
+int InFloatState(const Engine& engine, bool plain, const Run& run) {
+    if (strokeseg::analysis::NeedsNoFloatState(engine, plain)) return run();
     const strokeseg::FloatEnvironmentScope floatEnvironment;
     return run();
 }
 
-// A call with one bar's values.
+// A call of a stream with a bar's values: room for what it adds first, then
+// call(engine, high, low, third, plain).
 template <typename Call>
 int BarCall(Engine* engine, float high, float low, float third, const Call& call) {
-    return StreamCall(engine, 1, strokeseg::analysis::ComparePlainly(high, low, third),
-                      [&](Engine* e, bool plain) { call(e, high, low, third, plain); });
+    const bool plain = strokeseg::analysis::ComparePlainly(high, low, third);
+    return InFloatState(*engine, plain, [&] {
+        const int room = MakeRoomForCalls(engine, 1);
+        if (room != STROKESEG_OK) return room;
+        call(engine, high, low, third, plain);
+        return STROKESEG_OK;
+    });
 }
 
 }  // namespace
@@ -169,11 +168,16 @@ int strokeseg_stream_append_bars(strokeseg_stream* stream, int32_t count, const 
     Engine* engine = &stream->engine;
     for (int32_t done = 0; done < count;) {
         const int32_t n = std::min(kBarsAtOnce, count - done);
-        const int result = StreamCall(
-            engine, n, ComparePlainly(n, high + done, low + done, third + done),
-            [&](Engine* e, bool plain) {
-                strokeseg::analysis::AppendBars(e, n, high + done, low + done, third + done, plain);
-            });
+        const float* h = high + done;
+        const float* l = low + done;
+        const float* c = third + done;
+        const bool plain = ComparePlainly(n, h, l, c);
+        const int result = InFloatState(*engine, plain, [&] {
+            const int room = MakeRoomForCalls(engine, n);
+            if (room != STROKESEG_OK) return room;
+            strokeseg::analysis::AppendBars(engine, n, h, l, c, plain);
+            return STROKESEG_OK;
+        });
         if (result != STROKESEG_OK) return result;
         done += n;
         if (appended != nullptr) *appended = done;

@@ -385,7 +385,7 @@ namespace {
 
 // The forming bar becomes sealed as the last evaluation fed it, and
 // engine->fed holds the sealed state.
-void SealForming(Engine* engine) {
+inline void SealForming(Engine* engine) {
     if (engine->bars == 1) {
         SealBarZero(engine, engine->lastHigh, engine->lastLow, engine->lastThird);
     } else {
