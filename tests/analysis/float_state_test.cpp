@@ -10,6 +10,7 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -111,7 +112,7 @@ TEST(StreamFloatState, EveryCallGivesTheDefaultResultAndHandsTheStateBack) {
 // whatever that call brings: sealed NaN bars trap where exceptions are
 // unmasked, and denormal endpoints compare differently under
 // denormals-are-zero in the segment steps of later bars.
-TEST(StreamFloatState, HeldNaNsAndDenormalsKeepLaterCallsInTheDefaultState) {
+Bars PlainDenormalNanPlain() {
     std::mt19937 rng(kRandomSeriesSeed + 1);
     const RandomPriceBars plain = MakeRandomBars(rng, 600, false);
     Bars bars{"plain, denormal zig-zag, NaN, plain", {}, {}, {}};
@@ -130,7 +131,11 @@ TEST(StreamFloatState, HeldNaNsAndDenormalsKeepLaterCallsInTheDefaultState) {
     }
     add(std::numeric_limits<float>::quiet_NaN(), plain.low[200], plain.third[200]);
     for (size_t i = 201; i < 600; ++i) add(plain.high[i], plain.low[i], plain.third[i]);
+    return bars;
+}
 
+TEST(StreamFloatState, HeldNaNsAndDenormalsKeepLaterCallsInTheDefaultState) {
+    const Bars bars = PlainDenormalNanPlain();
     const Fed expected = FeedUnder(kIeeeDefault, bars, 7, false);
     const SeriesPair plugin = PluginOnPrefix(bars, static_cast<int32_t>(bars.high.size() - 1));
     ASSERT_TRUE(SameSeries(expected.strokes, plugin.strokes));
@@ -142,6 +147,38 @@ TEST(StreamFloatState, HeldNaNsAndDenormalsKeepLaterCallsInTheDefaultState) {
         EXPECT_TRUE(SameSeries(fed.segments, expected.segments));
         EXPECT_TRUE(SameList(fed.strokePoints, expected.strokePoints));
         EXPECT_TRUE(SameList(fed.segmentPoints, expected.segmentPoints));
+    }
+}
+
+// Bars appended many at once (plain ones first, then runs across the
+// denormals and the NaN) give the same under every host state.
+TEST(StreamFloatState, BarsAppendedAtOnceGiveTheDefaultResult) {
+    const Bars bars = PlainDenormalNanPlain();
+    const Fed expected = FeedUnder(kIeeeDefault, bars, 7, false);
+    for (uint32_t state : kHostStates) {
+        SCOPED_TRACE(state);
+        strokeseg_stream* stream = strokeseg_stream_new();
+        size_t done = 0;
+        for (size_t run : {size_t{150}, size_t{1}, size_t{300}, bars.high.size()}) {
+            run = std::min(run, bars.high.size() - done);
+            _mm_setcsr(state);
+            const int appended =
+                strokeseg_stream_append_bars(stream, static_cast<int32_t>(run), &bars.high[done],
+                                             &bars.low[done], &bars.third[done], nullptr);
+            const uint32_t after = _mm_getcsr();
+            _mm_setcsr(kIeeeDefault);
+            EXPECT_EQ(appended, STROKESEG_OK);
+            EXPECT_EQ(after, state) << std::hex << "after the bars up to " << done + run;
+            done += run;
+        }
+        std::vector<float> strokes(done), segments(done);
+        strokeseg_stream_series(stream, strokes.data(), segments.data());
+        EXPECT_TRUE(SameSeries(strokes, expected.strokes));
+        EXPECT_TRUE(SameSeries(segments, expected.segments));
+        EXPECT_TRUE(SameList(Points(strokeseg_stream_points(stream, STROKESEG_SEGMENT),
+                                    strokeseg_stream_count(stream, STROKESEG_SEGMENT)),
+                             expected.segmentPoints));
+        strokeseg_stream_free(stream);
     }
 }
 
