@@ -64,7 +64,7 @@ class HistoryBuilder {
   public:
     HistoryBuilder(int32_t bars, const float* third, std::vector<strokeseg_row>* rows)
         : bars_(bars), third_(third), rows_(rows) {
-        if (IsMark(third[0])) segments_.steps.Add(Mark{0, third[0]});
+        if (IsMark(third[0])) AddStableMark(&segments_, Mark{0, third[0]});
     }
 
     // The next events: each tells what became of the endpoint before it.
@@ -115,7 +115,7 @@ class HistoryBuilder {
         if (t_ == bars_) return;
         // The endpoint before it is final unless e took its place.
         if (hasLast_ && e.replaces == 0 && IsMark(last_.value)) {
-            segments_.steps.Add(Mark{last_.bar, last_.value});
+            AddStableMark(&segments_, Mark{last_.bar, last_.value});
         }
         AddRow(rows_, STROKESEG_STROKE, e.kind, e.bar, e.value, t_, gone);
         last_ = e;

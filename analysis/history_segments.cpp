@@ -32,6 +32,9 @@ void EvaluateSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail,
         }
         lastBarRead = lastBarMark;
     }
+    // The answers that cannot matter are taken as 0.
+    reads &= h.readsThatCount[tailCount];
+    lastBarRead = lastBarRead && (h.readsThatCount[tailCount] & 1u) != 0;
     // Tested without a branch but the one on the outcome, which follows the
     // prices.
     const auto readTail = static_cast<uint32_t>(tailCount) << 3 | reads;

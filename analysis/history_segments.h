@@ -8,7 +8,9 @@
 // whether the stroke reaches them: the extremes are those of the stable
 // marks, the number of tail marks and at most three such answers, whatever
 // the tail's bars and values are otherwise. The same answers give the same
-// extremes, so most evaluations end after those tests.
+// extremes, so most evaluations end after those tests; an answer for a
+// stroke that the stable marks already keep from being a candidate does not
+// count.
 #pragma once
 
 #include <algorithm>
@@ -48,6 +50,10 @@ struct HistorySegments {
     // that for the last tail mark, read by the last stroke examined).
     int32_t readGeneration = -1;
     uint32_t readTail = 0;
+    // By the number of tail marks, since the last stable mark: the answers
+    // that can matter (a stroke that falls short of the stroke two before it,
+    // or of the last stable mark, is no candidate whatever it reaches).
+    uint32_t readsThatCount[3] = {7u, 7u, 7u};
     // Whether the other answer for bar t's mark was found to give the same
     // extremes.
     bool lastBarIrrelevant = false;
@@ -63,6 +69,35 @@ struct HistorySegments {
         float level;
     } watch{0, 0, 0, 0, 0.0f};
 };
+
+// A mark made stable.
+inline void AddStableMark(HistorySegments* segments, const Mark& mark) {
+    StableSteps<kStrokeRing>& steps = segments->steps;
+    steps.Add(mark);
+    const StrokeRing<kStrokeRing>& ring = steps.stable;
+    const int32_t stable = ring.marks;
+    // Where the steps run one stroke behind the stable marks, the tail's
+    // last stroke examined is stable - 2 with two tail marks and stable - 3
+    // with one, the stroke before it stable - 3.
+    if (steps.nextStroke != stable - 3) {
+        for (uint32_t& count : segments->readsThatCount) count = 7u;
+        return;
+    }
+    // A stroke can be a candidate only where it reaches as far as the stroke
+    // two before it does (its high for a down stroke, its low for an up one).
+    auto mayBe = [&](int32_t s) {
+        const StrokeRecord& stroke = ring(s);
+        const StrokeRecord& twoBefore = ring(s - 2);
+        const uint32_t down = MaskOf(stroke.direction == StrokeDown);
+        return StrokeReaches(stroke, SelectFloat(down, twoBefore.high, twoBefore.low));
+    };
+    // The stroke before the last one examined (or the last, with one tail
+    // mark) has the stroke from the last stable mark two after it.
+    const uint32_t before = mayBe(stable - 3) & StrokeReaches(ring(stable - 3), ring.last.value);
+    const uint32_t last = mayBe(stable - 2);
+    segments->readsThatCount[1] = before;
+    segments->readsThatCount[2] = last * 3u | before << 2;
+}
 
 // A row put in place field by field: one built aside and copied whole would
 // stall on reading back what was just written.
