@@ -56,12 +56,15 @@ void EvaluateSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail,
     }
     if (same) return;
 
-    // The tail's strokes past the stable ones, where the steps find them.
-    h.steps.stable.PutTail(tail, tailCount);
-    SegmentFractal lastfx = h.steps.lastfx;
-    // At most two steps of at most two extremes each.
+    // At most two steps of at most two extremes each, none where no answer
+    // counts: then no stroke examined is a candidate.
     TailExtremes<4> extremes(static_cast<int32_t>(h.steps.written.size()));
-    RunSegmentStrokeSteps(&lastfx, h.steps.nextStroke, markCount, h.steps.stable, &extremes);
+    if (h.readsThatCount[tailCount] != 0) {
+        // The tail's strokes past the stable ones, where the steps find them.
+        h.steps.stable.PutTail(tail, tailCount);
+        SegmentFractal lastfx = h.steps.lastfx;
+        RunSegmentStrokeSteps(&lastfx, h.steps.nextStroke, markCount, h.steps.stable, &extremes);
+    }
 
     // The items below all three counts are the same stable extremes as
     // before; from there on the lists are compared.
