@@ -22,19 +22,33 @@ void EvaluateSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail,
     bool lastBarRead = false;
     const StrokeRecord* lastStroke = nullptr;
     if (tailCount > 0 && lastStep >= h.steps.nextStroke) {
-        lastStroke = &h.steps.stable(lastStep);
-        reads = StrokeReaches(*lastStroke, tail[tailCount - 1].value);
-        if (tailCount > 1) {
-            reads |= StrokeReaches(*lastStroke, tail[0].value) << 1;
-            if (lastStep - 1 >= h.steps.nextStroke) {
-                reads |= StrokeReaches(h.steps.stable(lastStep - 1), tail[0].value) << 2;
+        if (h.readsTaken) {
+            // Where the steps run one stroke behind the stable marks, from
+            // the strokes' reaches taken as the last stable mark came.
+            const HistorySegments::Reach* r = h.reachers[tailCount];
+            auto reaches = [&](const HistorySegments::Reach& by, float v) {
+                return static_cast<uint32_t>(FloatOf(BitsOf(v) ^ by.flip) <= by.level);
+            };
+            const float first = tail[0].value;
+            reads = (reaches(r[0], tail[tailCount - 1].value) | reaches(r[0], first) << 1 |
+                     reaches(r[1], first) << 2) &
+                    h.readsThatCount[tailCount];
+            lastBarRead = lastBarMark && (h.readsThatCount[tailCount] & 1u) != 0;
+            HistorySegments::Watch& w = h.watch;
+            w.flip = r[0].flip;
+            w.level = r[0].level;
+        } else {
+            lastStroke = &h.steps.stable(lastStep);
+            reads = StrokeReaches(*lastStroke, tail[tailCount - 1].value);
+            if (tailCount > 1) {
+                reads |= StrokeReaches(*lastStroke, tail[0].value) << 1;
+                if (lastStep - 1 >= h.steps.nextStroke) {
+                    reads |= StrokeReaches(h.steps.stable(lastStep - 1), tail[0].value) << 2;
+                }
             }
+            lastBarRead = lastBarMark;
         }
-        lastBarRead = lastBarMark;
     }
-    // The answers that cannot matter are taken as 0.
-    reads &= h.readsThatCount[tailCount];
-    lastBarRead = lastBarRead && (h.readsThatCount[tailCount] & 1u) != 0;
     // Tested without a branch but the one on the outcome, which follows the
     // prices.
     const auto readTail = static_cast<uint32_t>(tailCount) << 3 | reads;

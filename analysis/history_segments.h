@@ -52,8 +52,15 @@ struct HistorySegments {
     uint32_t readTail = 0;
     // By the number of tail marks, since the last stable mark: the answers
     // that can matter (a stroke that falls short of the stroke two before it,
-    // or of the last stable mark, is no candidate whatever it reaches).
+    // or of the last stable mark, is no candidate whatever it reaches), and
+    // how the strokes that give them reach (the last stroke examined, then
+    // the one before it).
     uint32_t readsThatCount[3] = {7u, 7u, 7u};
+    bool readsTaken = false;  // where the steps run one stroke behind the stable marks
+    struct Reach {
+        uint32_t flip;
+        float level;
+    } reachers[3][2]{};
     // Whether the other answer for bar t's mark was found to give the same
     // extremes.
     bool lastBarIrrelevant = false;
@@ -79,10 +86,24 @@ inline void AddStableMark(HistorySegments* segments, const Mark& mark) {
     // Where the steps run one stroke behind the stable marks, the tail's
     // last stroke examined is stable - 2 with two tail marks and stable - 3
     // with one, the stroke before it stable - 3.
-    if (steps.nextStroke != stable - 3) {
+    segments->readsTaken = steps.nextStroke == stable - 3;
+    if (!segments->readsTaken) {
         for (uint32_t& count : segments->readsThatCount) count = 7u;
         return;
     }
+    // A stroke reaches mark v where (v ^ flip) <= level: a down stroke's
+    // high at or above it, an up stroke's low (both negated) at or below.
+    auto reach = [&](int32_t s) {
+        const StrokeRecord& stroke = ring(s);
+        const uint32_t down = MaskOf(stroke.direction == StrokeDown);
+        return HistorySegments::Reach{~down & 0x80000000u,
+                                      SelectFloat(down, stroke.high, -stroke.low)};
+    };
+    const HistorySegments::Reach last = reach(stable - 2);
+    const HistorySegments::Reach before = reach(stable - 3);
+    segments->reachers[1][0] = before;
+    segments->reachers[2][0] = last;
+    segments->reachers[2][1] = before;
     // A stroke can be a candidate only where it reaches as far as the stroke
     // two before it does (its high for a down stroke, its low for an up one).
     auto mayBe = [&](int32_t s) {
@@ -93,10 +114,10 @@ inline void AddStableMark(HistorySegments* segments, const Mark& mark) {
     };
     // The stroke before the last one examined (or the last, with one tail
     // mark) has the stroke from the last stable mark two after it.
-    const uint32_t before = mayBe(stable - 3) & StrokeReaches(ring(stable - 3), ring.last.value);
-    const uint32_t last = mayBe(stable - 2);
-    segments->readsThatCount[1] = before;
-    segments->readsThatCount[2] = last * 3u | before << 2;
+    const uint32_t mayBefore = mayBe(stable - 3) & StrokeReaches(ring(stable - 3), ring.last.value);
+    const uint32_t mayLast = mayBe(stable - 2);
+    segments->readsThatCount[1] = mayBefore;
+    segments->readsThatCount[2] = mayLast * 3u | mayBefore << 2;
 }
 
 // A row put in place field by field: one built aside and copied whole would
