@@ -80,7 +80,15 @@ struct HistorySegments {
 // A mark made stable.
 inline void AddStableMark(HistorySegments* segments, const Mark& mark) {
     StableSteps<kStrokeRing>& steps = segments->steps;
-    steps.Add(mark);
+    if (segments->readsTaken && segments->readsThatCount[1] == 0) {
+        // The stroke the step examines now, the one before the last, reaches
+        // short of the stroke two before it or of the last stable mark: it is
+        // no candidate, and the step does nothing.
+        steps.stable.Add(mark);
+        ++steps.nextStroke;
+    } else {
+        steps.Add(mark);
+    }
     const StrokeRing<kStrokeRing>& ring = steps.stable;
     const int32_t stable = ring.marks;
     // Where the steps run one stroke behind the stable marks, the tail's
