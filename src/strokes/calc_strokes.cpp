@@ -1,11 +1,8 @@
-#include <cstring>
 
 #include "common/bits.h"
 #include "common/float_environment.h"
-#include "common/select.h"
 #include "common/series.h"
 #include "common/simd.h"
-#include "common/work_table.h"
 #include "strokes/stroke_lanes.h"
 #include "strokes/stroke_machine.h"
 #include "strokes/stroke_pass.h"
