@@ -168,8 +168,7 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
     // The last window, decided as the close of its right bar will decide it.
     const StrokeStep finish = FinishStrokeMachine(end);
     if (finish.change != StrokeUnchanged) {
-        const StrokeEvent last{finish.endpoint.markBar, finish.endpoint.value, finish.endpoint.kind,
-                               finish.change == StrokeMoved};
+        const StrokeEvent last = EventOf(finish);
         builder.Take(&last, 1);
     }
     builder.Finish();

@@ -29,6 +29,12 @@ struct StrokeEvent {
     uint32_t replaces;
 };
 
+// The event of a step that changed the last endpoint.
+inline StrokeEvent EventOf(const StrokeStep& step) {
+    return StrokeEvent{step.endpoint.markBar, step.endpoint.value, step.endpoint.kind,
+                       step.change == StrokeMoved};
+}
+
 // Events handed over at once: at least a chunk's worth, as a lane's go in
 // one piece.
 constexpr int32_t kEventBatch = 2048;
@@ -46,8 +52,7 @@ class StrokeEventOutput {
             const StrokeStep step = FeedStrokeBar(machine, j, high[j], low[j]);
             if (step.change == StrokeUnchanged) continue;
             if (count_ == kEventBatch) Flush();
-            events_[count_++] = StrokeEvent{step.endpoint.markBar, step.endpoint.value,
-                                            step.endpoint.kind, step.change == StrokeMoved};
+            events_[count_++] = EventOf(step);
         }
     }
     // Which lanes' last endpoint changed at each step of the round's chunks
