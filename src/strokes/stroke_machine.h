@@ -148,8 +148,12 @@ inline bool MergeBar(OpenMergedBar* open, int32_t bar, float high, float low,
 }
 
 // The fractal test and the choice of endpoints alone: the window whose right
-// bar is `closed`, the merged bar after the current middle.
-inline StrokeStep CloseMergedBar(EndpointChoice* choice, const MergedBar& closed) noexcept {
+// bar is `closed`, the merged bar after the current middle. Choice is
+// EndpointChoice, which moves on to the next window, or a const one, which
+// only tells the step.
+template <typename Choice>
+inline StrokeStep TakeWindow(Choice* choice, const MergedBar& closed) noexcept {
+    constexpr bool kMovesOn = !std::is_const<Choice>::value;
     StrokeStep step{StrokeUnchanged, choice->last, StrokeEndpoint{FractalNone, 0, 0, 0}, 0};
     // The window is the middle's predecessor (through middleSide), the
     // middle, and the closed bar. All comparisons are strict.
@@ -163,7 +167,7 @@ inline StrokeStep CloseMergedBar(EndpointChoice* choice, const MergedBar& closed
         const StrokeEndpoint found{kind, closed.firstBar - 1,
                                    kind == FractalTop ? choice->middleHigh : choice->middleLow,
                                    choice->middleFirstBar};
-        StrokeEndpoint& last = choice->last;
+        const StrokeEndpoint& last = choice->last;
         if (last.kind == FractalNone) {
             step.change = StrokeAccepted;
         } else if (last.kind == kind) {
@@ -185,19 +189,27 @@ inline StrokeStep CloseMergedBar(EndpointChoice* choice, const MergedBar& closed
             }
         }
         if (step.change != StrokeUnchanged) {
-            last = found;
+            if constexpr (kMovesOn) {
+                choice->last = found;
+                choice->distance = 0;
+            }
             step.endpoint = found;
-            choice->distance = 0;
         }
     }
 
-    // The closed bar becomes the middle of the next window.
-    choice->middleHigh = closed.high;
-    choice->middleLow = closed.low;
-    choice->middleFirstBar = closed.firstBar;
-    choice->middleSide = rightAbove ? SideAbove : (rightBelow ? SideBelow : SideNeither);
-    if (choice->distance < kFarEnough) ++choice->distance;
+    if constexpr (kMovesOn) {
+        // The closed bar becomes the middle of the next window.
+        choice->middleHigh = closed.high;
+        choice->middleLow = closed.low;
+        choice->middleFirstBar = closed.firstBar;
+        choice->middleSide = rightAbove ? SideAbove : (rightBelow ? SideBelow : SideNeither);
+        if (choice->distance < kFarEnough) ++choice->distance;
+    }
     return step;
+}
+
+inline StrokeStep CloseMergedBar(EndpointChoice* choice, const MergedBar& closed) noexcept {
+    return TakeWindow(choice, closed);
 }
 
 // Feeds bar `bar` (the bar after the last one fed).
@@ -215,9 +227,11 @@ inline StrokeStep FeedStrokeBar(StrokeMachine* machine, int32_t bar, float high,
 inline StrokeStep FinishStrokeMachine(const StrokeMachine& machine) noexcept {
     // The newest merged bar ends the series as it stands: the right bar of
     // the last window. Its last bar is not needed by the window.
-    EndpointChoice choice = machine.choice;
+    // Read in place: a copy of the choice, loaded whole right after feeding
+    // wrote it field by field, would stall.
     const OpenMergedBar& open = machine.open;
-    return CloseMergedBar(&choice, MergedBar{open.firstBar, open.firstBar, open.high, open.low});
+    return TakeWindow(&machine.choice,
+                      MergedBar{open.firstBar, open.firstBar, open.high, open.low});
 }
 
 }  // namespace strokeseg
