@@ -10,6 +10,7 @@
 #include "common/float_environment.h"
 #include "engine.h"
 #include "history.h"
+#include "stream.h"
 #include "strokeseg/analysis.h"
 
 struct strokeseg_lists {
@@ -18,7 +19,8 @@ struct strokeseg_lists {
 };
 
 struct strokeseg_stream {
-    strokeseg::analysis::Engine engine;
+    // Reading a stream evaluates the calls it took (see stream.h).
+    mutable strokeseg::analysis::Stream stream;
 };
 
 struct strokeseg_history {
@@ -76,10 +78,6 @@ bool ComparePlainly(int32_t count, const float* high, const float* low, const fl
     return plain != 0;
 }
 
-// Bars appended at once between two evaluations: few enough that their room
-// is a small reserve, many enough that the evaluations cost nothing.
-constexpr int32_t kBarsAtOnce = 4096;
-
 // run() in the default floating-point state, unless the call needs none
 // (see NeedsNoFloatState).
 template <typename Run>
@@ -89,18 +87,22 @@ int InFloatState(const Engine& engine, bool plain, const Run& run) {
     return run();
 }
 
-// A call of a stream with a bar's values: room for what it adds first, then
-// call(engine, high, low, third, plain).
-template <typename Call>
-int BarCall(Engine* engine, float high, float low, float third, const Call& call) {
-    const bool plain = strokeseg::analysis::ComparePlainly(high, low, third);
-    return InFloatState(*engine, plain, [&] {
-        const int room = MakeRoomForCalls(engine, 1);
-        if (room != STROKESEG_OK) return room;
-        call(engine, high, low, third, plain);
-        return STROKESEG_OK;
-    });
+using strokeseg::analysis::Stream;
+
+// The stream with every call it took evaluated.
+Stream& Evaluated(const strokeseg_stream* stream) {
+    Stream& s = stream->stream;
+    if (s.calls != 0) {
+        const bool plain = strokeseg::analysis::TakenPlainly(s);
+        InFloatState(s.engine, plain, [&] {
+            strokeseg::analysis::EvaluateTaken(&s, plain);
+            return STROKESEG_OK;
+        });
+    }
+    return s;
 }
+
+const Engine& EvaluatedEngine(const strokeseg_stream* stream) { return Evaluated(stream).engine; }
 
 }  // namespace
 
@@ -152,22 +154,25 @@ strokeseg_stream* strokeseg_stream_new(void) { return new (std::nothrow) strokes
 void strokeseg_stream_free(strokeseg_stream* stream) { delete stream; }
 
 int strokeseg_stream_append(strokeseg_stream* stream, float high, float low, float third) {
-    if (stream == nullptr || stream->engine.bars == std::numeric_limits<int32_t>::max()) {
+    if (stream == nullptr ||
+        strokeseg::analysis::BarsOf(stream->stream) == std::numeric_limits<int32_t>::max()) {
         return STROKESEG_BAD_ARGUMENT;
     }
-    return BarCall(&stream->engine, high, low, third, strokeseg::analysis::AppendBar);
+    Stream& s = stream->stream;
+    if (strokeseg::analysis::TakenBarsFull(s)) Evaluated(stream);
+    return Guarded([&] { strokeseg::analysis::TakeAppend(&s, high, low, third); });
 }
 
 int strokeseg_stream_append_bars(strokeseg_stream* stream, int32_t count, const float* high,
                                  const float* low, const float* third, int32_t* appended) {
     if (appended != nullptr) *appended = 0;
     if (stream == nullptr || !SeriesGiven(count, high, low, third) ||
-        count > std::numeric_limits<int32_t>::max() - stream->engine.bars) {
+        count > std::numeric_limits<int32_t>::max() - strokeseg::analysis::BarsOf(stream->stream)) {
         return STROKESEG_BAD_ARGUMENT;
     }
-    Engine* engine = &stream->engine;
+    Engine* engine = &Evaluated(stream).engine;
     for (int32_t done = 0; done < count;) {
-        const int32_t n = std::min(kBarsAtOnce, count - done);
+        const int32_t n = std::min(strokeseg::analysis::kBarsAtOnce, count - done);
         const float* h = high + done;
         const float* l = low + done;
         const float* c = third + done;
@@ -187,45 +192,47 @@ int strokeseg_stream_append_bars(strokeseg_stream* stream, int32_t count, const 
 
 int strokeseg_stream_update_last(strokeseg_stream* stream, float high, float low, float third) {
     if (stream == nullptr) return STROKESEG_BAD_ARGUMENT;
-    if (stream->engine.bars == 0) return STROKESEG_NO_BAR;
-    return BarCall(&stream->engine, high, low, third, strokeseg::analysis::UpdateLastBar);
+    Stream& s = stream->stream;
+    if (strokeseg::analysis::BarsOf(s) == 0) return STROKESEG_NO_BAR;
+    return Guarded([&] { strokeseg::analysis::TakeUpdate(&s, high, low, third); });
 }
 
 int32_t strokeseg_stream_bars(const strokeseg_stream* stream) {
-    return stream == nullptr ? 0 : stream->engine.bars;
+    return stream == nullptr ? 0 : strokeseg::analysis::BarsOf(stream->stream);
 }
 
 int32_t strokeseg_stream_count(const strokeseg_stream* stream, int32_t level) {
-    return stream == nullptr
-               ? 0
-               : CountOf(ListOf(stream->engine.strokes, stream->engine.segments, level));
+    if (stream == nullptr) return 0;
+    const Engine& engine = EvaluatedEngine(stream);
+    return CountOf(ListOf(engine.strokes, engine.segments, level));
 }
 
 const strokeseg_point* strokeseg_stream_points(const strokeseg_stream* stream, int32_t level) {
-    return stream == nullptr
-               ? nullptr
-               : PointsOf(ListOf(stream->engine.strokes, stream->engine.segments, level));
+    if (stream == nullptr) return nullptr;
+    const Engine& engine = EvaluatedEngine(stream);
+    return PointsOf(ListOf(engine.strokes, engine.segments, level));
 }
 
 int32_t strokeseg_stream_change_count(const strokeseg_stream* stream) {
-    return stream == nullptr ? 0 : static_cast<int32_t>(stream->engine.changes.size());
+    return stream == nullptr ? 0 : static_cast<int32_t>(EvaluatedEngine(stream).changes.size());
 }
 
 const strokeseg_change* strokeseg_stream_changes(const strokeseg_stream* stream) {
-    return stream == nullptr || stream->engine.changes.empty() ? nullptr
-                                                               : stream->engine.changes.data();
+    if (stream == nullptr) return nullptr;
+    const Engine& engine = EvaluatedEngine(stream);
+    return engine.changes.empty() ? nullptr : engine.changes.data();
 }
 
 void strokeseg_stream_line_range(const strokeseg_stream* stream, int32_t* first, int32_t* last) {
-    const bool known = stream != nullptr;
-    if (first != nullptr) *first = known ? stream->engine.lineFirst : -1;
-    if (last != nullptr) *last = known ? stream->engine.lineLast : -1;
+    const Engine* engine = stream == nullptr ? nullptr : &EvaluatedEngine(stream);
+    if (first != nullptr) *first = engine != nullptr ? engine->lineFirst : -1;
+    if (last != nullptr) *last = engine != nullptr ? engine->lineLast : -1;
 }
 
 int strokeseg_stream_series(const strokeseg_stream* stream, float* strokes, float* segments) {
     const strokeseg::FloatEnvironmentScope floatEnvironment;
     if (stream == nullptr) return STROKESEG_BAD_ARGUMENT;
-    strokeseg::analysis::WriteSeries(stream->engine, strokes, segments);
+    strokeseg::analysis::WriteSeries(EvaluatedEngine(stream), strokes, segments);
     return STROKESEG_OK;
 }
 

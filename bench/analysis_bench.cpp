@@ -1,7 +1,8 @@
 // The analysis library against the two plug-in calls on the same series: the
-// batch lists (with both series), a stream fed one bar at a time (with and
-// without a new value of the forming bar before each next bar) and fed all
-// bars in one call, and the as-of history of the whole series. The baseline
+// batch lists (with both series); a stream fed one bar at a time, read at
+// the end only, read after every bar, and fed a new value of the forming bar
+// before each next bar with a read after every call (a live feed); a stream
+// fed all bars in one call; and the as-of history of the whole series. The baseline
 // of every row is function 1 and then function 2 on the whole series,
 // through funcTable.
 //
@@ -62,6 +63,7 @@ enum class Work {
     Plugin,
     Analyze,
     Append,
+    AppendRead,
     AppendUpdate,
     AppendAtOnce,
     History,
@@ -97,18 +99,22 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
                 break;
             }
             case Work::Append:
+            case Work::AppendRead:
             case Work::AppendUpdate: {
                 strokeseg_stream* stream = strokeseg_stream_new();
                 const bool update = work == Work::AppendUpdate;
+                const bool read = work != Work::Append;
                 for (int32_t j = 0; j < bars; ++j) {
                     // The forming bar first shows only its open half.
                     if (update) {
                         strokeseg_stream_append(stream, close[j] + 0.5f * (high[j] - close[j]),
                                                 low[j] + 0.5f * (close[j] - low[j]), close[j]);
+                        items += strokeseg_stream_change_count(stream);
                         strokeseg_stream_update_last(stream, high[j], low[j], close[j]);
                     } else {
                         strokeseg_stream_append(stream, high[j], low[j], close[j]);
                     }
+                    if (read) items += strokeseg_stream_change_count(stream);
                 }
                 items = strokeseg_stream_count(stream, STROKESEG_STROKE);
                 strokeseg_stream_free(stream);
@@ -158,6 +164,7 @@ void RegisterAll() {
     const std::pair<const char*, Work> works[] = {{"baseline", Work::Plugin},
                                                   {"analyze", Work::Analyze},
                                                   {"append", Work::Append},
+                                                  {"append+read", Work::AppendRead},
                                                   {"append+update", Work::AppendUpdate},
                                                   {"append-at-once", Work::AppendAtOnce},
                                                   {"history", Work::History},

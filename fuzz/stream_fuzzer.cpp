@@ -147,7 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 low.back() = s.low[from];
                 third.back() = s.third[from];
             }
-            CheckStream(stream, high, low, third);
+            // Read after most calls; the stream evaluates the calls it took
+            // since the last read together.
+            if (size == 0 || data[(j * 3 + k) % size] % 4u != 0 || j + 1 == n) {
+                CheckStream(stream, high, low, third);
+            }
         }
     }
     strokeseg_stream_free(stream);

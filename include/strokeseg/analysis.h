@@ -27,8 +27,9 @@
  *
  * Every function returns STROKESEG_OK or an error code and never leaves an
  * object half changed: on an error the object is as it was before the call.
- * Objects are not shared between threads without a lock; different objects
- * may be used on different threads at once. The functions keep the
+ * Objects are not shared between threads without a lock, for reading too (a
+ * read of a stream may finish the work of the calls before it); different
+ * objects may be used on different threads at once. The functions keep the
  * floating-point environment of the caller as they find it and do not depend
  * on it.
  *
@@ -103,7 +104,16 @@ STROKESEG_ANALYSIS_API int strokeseg_segment_extremes(int32_t bars, const float*
  * times before the next bar is appended. After each call the stream holds
  * the result on the bars seen so far and what the call changed in it. Each
  * call costs O(1) amortised; memory grows with the number of endpoints, not
- * of bars. */
+ * of bars.
+ *
+ * A call only takes its values; the first read after it (of the lists, the
+ * changes, the line range or the series) evaluates the calls taken since
+ * the read before, up to 4096 bars of them, in one go, and tells what the
+ * last call changed, as if the result had been evaluated after every call.
+ * So bars appended with no read in between cost about what bars appended at
+ * once do, and a read after every call costs an evaluation each. Reads need
+ * no memory and cannot fail: a call that cannot make room for its
+ * evaluation returns STROKESEG_NO_MEMORY and leaves the stream as it was. */
 typedef struct strokeseg_stream strokeseg_stream;
 
 typedef struct strokeseg_change {

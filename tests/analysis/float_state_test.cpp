@@ -37,8 +37,25 @@ struct Fed {
     std::vector<strokeseg_point> strokePoints, segmentPoints;
 };
 
+// Reads the stream under state: reading evaluates the calls taken since the
+// last read.
+void ReadUnder(uint32_t state, const strokeseg_stream* stream, Fed* fed) {
+    const auto n = static_cast<size_t>(strokeseg_stream_bars(stream));
+    *fed = Fed{std::vector<float>(n), std::vector<float>(n), {}, {}};
+    _mm_setcsr(state);
+    const int32_t strokes = strokeseg_stream_count(stream, STROKESEG_STROKE);
+    const int32_t segments = strokeseg_stream_count(stream, STROKESEG_SEGMENT);
+    strokeseg_stream_series(stream, fed->strokes.data(), fed->segments.data());
+    const uint32_t after = _mm_getcsr();
+    _mm_setcsr(kIeeeDefault);
+    EXPECT_EQ(after, state) << std::hex << "after a read";
+    fed->strokePoints = Points(strokeseg_stream_points(stream, STROKESEG_STROKE), strokes);
+    fed->segmentPoints = Points(strokeseg_stream_points(stream, STROKESEG_SEGMENT), segments);
+}
+
 // Every bar appended at a draft first (NaN, a denormal or the bar's own
-// values; with drafts) and then updated to its values, each call under state.
+// values; with drafts) and then updated to its values, each call under state,
+// and the stream read under state now and then and at the end.
 Fed FeedUnder(uint32_t state, const Bars& bars, uint32_t seed, bool draftsFirst = true) {
     std::mt19937 rng(seed);
     const bool withDrafts = draftsFirst;
@@ -60,14 +77,11 @@ Fed FeedUnder(uint32_t state, const Bars& bars, uint32_t seed, bool draftsFirst 
         EXPECT_EQ(updated, STROKESEG_OK);
         EXPECT_EQ(afterAppend, state) << "bar " << i << std::hex << ": after the append";
         EXPECT_EQ(afterUpdate, state) << "bar " << i << std::hex << ": after the update";
+        Fed read;
+        if (rng() % 64 == 0) ReadUnder(state, stream, &read);
     }
-    const auto n = static_cast<size_t>(strokeseg_stream_bars(stream));
-    Fed fed{std::vector<float>(n), std::vector<float>(n), {}, {}};
-    strokeseg_stream_series(stream, fed.strokes.data(), fed.segments.data());
-    fed.strokePoints = Points(strokeseg_stream_points(stream, STROKESEG_STROKE),
-                              strokeseg_stream_count(stream, STROKESEG_STROKE));
-    fed.segmentPoints = Points(strokeseg_stream_points(stream, STROKESEG_SEGMENT),
-                               strokeseg_stream_count(stream, STROKESEG_SEGMENT));
+    Fed fed;
+    ReadUnder(state, stream, &fed);
     strokeseg_stream_free(stream);
     return fed;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <random>
 
 #include "prefix_results.h"
 #include "support/fuzz_series.h"
@@ -79,6 +80,54 @@ TEST(MemoryFailure, AStreamThatCannotGrowKeepsItsResult) {
     EXPECT_TRUE(SameSeries(end.strokes, expected.strokes));
     EXPECT_TRUE(SameSeries(end.segments, expected.segments));
     strokeseg_stream_free(stream);
+}
+
+// Calls with no read between them: one refused for want of memory changes
+// nothing, and the read that evaluates the others needs no memory at all.
+TEST(MemoryFailure, CallsTakenBeforeAReadNeedNoMemoryWhenRead) {
+    int failures = 0;
+    for (uint32_t seed : {16u, 17u, 18u, 19u}) {
+        const BarSeries walk = RandomBars(seed, 6000);
+        Bars seen{"walk", {}, {}, {}};
+        std::mt19937 rng(seed);
+        strokeseg_stream* stream = strokeseg_stream_new();
+        ASSERT_NE(stream, nullptr);
+        for (size_t j = 0; j < walk.high.size(); ++j) {
+            const bool update = !seen.high.empty() && rng() % 5 == 0;
+            const float h = update ? walk.high[j] + 0.5f : walk.high[j];
+            allowance = rng() % 4 == 0 ? 0 : -1;
+            const int result =
+                update ? strokeseg_stream_update_last(stream, h, walk.low[j], walk.third[j])
+                       : strokeseg_stream_append(stream, h, walk.low[j], walk.third[j]);
+            allowance = -1;
+            if (result != STROKESEG_OK) {
+                ASSERT_EQ(result, STROKESEG_NO_MEMORY);
+                ++failures;
+            } else if (update) {
+                seen.high.back() = h;
+                seen.low.back() = walk.low[j];
+                seen.third.back() = walk.third[j];
+            } else {
+                seen.high.push_back(h);
+                seen.low.push_back(walk.low[j]);
+                seen.third.push_back(walk.third[j]);
+            }
+            ASSERT_EQ(strokeseg_stream_bars(stream), static_cast<int32_t>(seen.high.size()));
+            if (seen.high.empty() || (rng() % 700 != 0 && j + 1 < walk.high.size())) continue;
+            allowance = 0;
+            strokeseg_stream_change_count(stream);
+            const long left = allowance;
+            allowance = -1;
+            ASSERT_EQ(left, 0) << "the read at bar " << j << " allocated";
+            const Snapshot held = Take(stream);
+            const SeriesPair expected =
+                PluginOnPrefix(seen, static_cast<int32_t>(seen.high.size()) - 1);
+            ASSERT_TRUE(SameSeries(held.strokes, expected.strokes)) << "bar " << j;
+            ASSERT_TRUE(SameSeries(held.segments, expected.segments)) << "bar " << j;
+        }
+        strokeseg_stream_free(stream);
+    }
+    EXPECT_GE(failures, 8) << "room should have been made now and then";
 }
 
 // Bars appended at once: those for which there was room are appended, and

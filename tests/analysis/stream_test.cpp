@@ -240,6 +240,64 @@ TEST(Stream, BarsAppendedAtOnceAreThoseAppendedOneAtATime) {
     }
 }
 
+// A stream read only now and then (after runs of calls longer than it takes
+// before evaluating, too) reads as one read after every call: the same
+// lists, series, and changes of the last call.
+TEST(Stream, ReadsAfterManyCallsSeeWhatReadsAfterEachCallSee) {
+    std::mt19937 rng(13);
+    std::vector<Bars> series = TestSeries();
+    Bars walk{"walk of 9000 bars", {}, {}, {}};
+    float close = 50.0f;
+    for (int i = 0; i < 9000; ++i) {
+        close += static_cast<float>(static_cast<int>(rng() % 11) - 5) * 0.1f;
+        walk.high.push_back(close + static_cast<float>(rng() % 4) * 0.1f);
+        walk.low.push_back(close - static_cast<float>(rng() % 4) * 0.1f);
+        walk.third.push_back(close);
+    }
+    series.push_back(walk);
+    for (const Bars& full : series) {
+        SCOPED_TRACE(full.name);
+        const auto n = static_cast<int32_t>(full.high.size());
+        Stream seldom(strokeseg_stream_new()), always(strokeseg_stream_new());
+        // Mostly a read every few calls, now and then after thousands.
+        const int32_t gaps[] = {1, 2, 2, 3, 3, 4, 5, 8, 2, 3, 4, 6, 12, 40, 300, 3000};
+        int32_t gap = 1;
+        for (int32_t t = 0, calls = 0; t < n; ++calls) {
+            const size_t b = static_cast<size_t>(t);
+            const int pick = static_cast<int>(rng() % 8);
+            if (t > 0 && pick < 3) {
+                const size_t last = b - 1;
+                const float h = Draft(rng, full.high[last]), l = Draft(rng, full.low[last]),
+                            c = Draft(rng, full.third[last]);
+                for (strokeseg_stream* s : {seldom.get(), always.get()}) {
+                    ASSERT_EQ(strokeseg_stream_update_last(s, h, l, c), STROKESEG_OK);
+                }
+            } else if (pick == 3) {
+                const int32_t count = std::min(n - t, static_cast<int32_t>(rng() % 50));
+                for (strokeseg_stream* s : {seldom.get(), always.get()}) {
+                    ASSERT_EQ(strokeseg_stream_append_bars(s, count, &full.high[b], &full.low[b],
+                                                           &full.third[b], nullptr),
+                              STROKESEG_OK);
+                }
+                t += count;
+            } else {
+                for (strokeseg_stream* s : {seldom.get(), always.get()}) {
+                    ASSERT_EQ(strokeseg_stream_append(s, full.high[b], full.low[b], full.third[b]),
+                              STROKESEG_OK);
+                }
+                ++t;
+            }
+            ASSERT_EQ(strokeseg_stream_bars(seldom.get()), t);
+            strokeseg_stream_change_count(always.get());
+            if (--gap == 0 || t == n) {
+                ASSERT_TRUE(SameStream(seldom.get(), always.get()))
+                    << "after call " << calls << ", bar " << t;
+                gap = gaps[rng() % 16];
+            }
+        }
+    }
+}
+
 TEST(Stream, RefusesWhatItCannotDo) {
     Stream stream(strokeseg_stream_new());
     EXPECT_EQ(strokeseg_stream_update_last(stream.get(), 1, 1, 1), STROKESEG_NO_BAR);

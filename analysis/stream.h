@@ -1,0 +1,94 @@
+// A stream takes each call as it comes and evaluates its result when it is
+// read. Appending a bar then costs about what appending many at once does,
+// and a read after several calls tells what the last of them changed, as it
+// would had the result been evaluated after every call: the stream replays
+// the calls before the last one without recording what they change, and the
+// last one as a call of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine.h"
+
+namespace strokeseg::analysis {
+
+// Bars sealed at once between two evaluations, whether appended in one call
+// or taken one call at a time: few enough that the room made for them is a
+// small reserve, many enough that the evaluations cost next to nothing and
+// function 1's widest lanes run.
+constexpr int32_t kBarsAtOnce = 4096;
+
+// Where low and third start after high in a buffer for capacity bars.
+inline std::ptrdiff_t StrideOf(int32_t capacity) {
+    return static_cast<std::ptrdiff_t>(capacity) + 16;
+}
+
+struct Stream {
+    Engine engine;  // the result as last evaluated
+
+    // The calls taken since. The bars appended, with their latest values:
+    // high, then low, then third, capacity floats each (and a gap, so that
+    // the three stores of a bar do not fall 4 KiB apart).
+    std::vector<float> taken;
+    int32_t capacity = 0;
+    int32_t bars = 0;
+    int32_t calls = 0;
+    // New values of the bar that was forming at the evaluation.
+    bool formingUpdated = false;
+    float formingHigh = 0.0f, formingLow = 0.0f, formingThird = 0.0f;
+    // The last call was an update: the last bar's values before it.
+    bool lastUpdates = false;
+    float beforeHigh = 0.0f, beforeLow = 0.0f, beforeThird = 0.0f;
+
+    float* High() { return taken.data(); }
+    float* Low() { return taken.data() + Stride(); }
+    float* Third() { return taken.data() + 2 * Stride(); }
+    const float* High() const { return taken.data(); }
+    const float* Low() const { return taken.data() + Stride(); }
+    const float* Third() const { return taken.data() + 2 * Stride(); }
+    std::ptrdiff_t Stride() const { return StrideOf(capacity); }
+};
+
+inline int32_t BarsOf(const Stream& stream) { return stream.engine.bars + stream.bars; }
+
+// Whether an append must first evaluate the calls taken.
+inline bool TakenBarsFull(const Stream& stream) { return stream.bars == kBarsAtOnce; }
+
+// The room an evaluation needs for `bars` bars taken: one call for each, an
+// update of the bar that was forming before them and one of the last bar.
+inline int64_t CallsToEvaluate(int32_t bars) { return int64_t{bars} + 2; }
+
+// Makes room to take another bar. Throws std::bad_alloc, with the stream as
+// it was.
+void MakeRoomToTake(Stream* stream);
+
+// Takes an append (not when TakenBarsFull). Throws std::bad_alloc, with the
+// stream as it was.
+inline void TakeAppend(Stream* stream, float high, float low, float third) {
+    if (stream->bars == stream->capacity ||
+        !HasRoomForCalls(stream->engine, CallsToEvaluate(stream->bars + 1))) {
+        MakeRoomToTake(stream);
+    }
+    const int32_t i = stream->bars++;
+    stream->High()[i] = high;
+    stream->Low()[i] = low;
+    stream->Third()[i] = third;
+    ++stream->calls;
+    stream->lastUpdates = false;
+}
+
+// Takes an update of the last bar (which needs one). Throws std::bad_alloc,
+// with the stream as it was.
+void TakeUpdate(Stream* stream, float high, float low, float third);
+
+// Whether every value taken compares plainly (see ComparesPlainly).
+bool TakenPlainly(const Stream& stream);
+
+// Evaluates the calls taken (plain: TakenPlainly); needs the default
+// floating-point state unless NeedsNoFloatState(stream->engine, plain).
+// Allocates nothing.
+void EvaluateTaken(Stream* stream, bool plain) noexcept;
+
+}  // namespace strokeseg::analysis
