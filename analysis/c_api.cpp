@@ -69,15 +69,6 @@ int MakeRoomForCalls(Engine* engine, int64_t calls) {
     return Guarded([&] { strokeseg::analysis::ReserveForCalls(engine, calls); });
 }
 
-bool ComparePlainly(int32_t count, const float* high, const float* low, const float* third) {
-    uint32_t plain = 1;
-    for (int32_t i = 0; i < count; ++i) {
-        plain &=
-            static_cast<uint32_t>(strokeseg::analysis::ComparePlainly(high[i], low[i], third[i]));
-    }
-    return plain != 0;
-}
-
 // run() in the default floating-point state, unless the call needs none
 // (see NeedsNoFloatState).
 template <typename Run>
@@ -176,7 +167,7 @@ int strokeseg_stream_append_bars(strokeseg_stream* stream, int32_t count, const 
         const float* h = high + done;
         const float* l = low + done;
         const float* c = third + done;
-        const bool plain = ComparePlainly(n, h, l, c);
+        const bool plain = strokeseg::analysis::ComparePlainly(n, h, l, c);
         const int result = InFloatState(*engine, plain, [&] {
             const int room = MakeRoomForCalls(engine, n);
             if (room != STROKESEG_OK) return room;

@@ -49,82 +49,56 @@ void TakeUpdate(Stream* stream, float high, float low, float third) {
     stream->beforeThird = std::exchange(*c, third);
     ++stream->calls;
     stream->lastUpdates = true;
+    stream->updatesPlain = stream->updatesPlain && ComparePlainly(high, low, third);
 }
 
-bool TakenPlainly(const Stream& stream) {
+bool ComparePlainly(int32_t count, const float* high, const float* low, const float* third) {
     uint32_t plain = 1;
-    const float* high = stream.High();
-    const float* low = stream.Low();
-    const float* third = stream.Third();
-    for (int32_t i = 0; i < stream.bars; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         plain &= static_cast<uint32_t>(ComparePlainly(high[i], low[i], third[i]));
-    }
-    if (stream.formingUpdated) {
-        plain &= static_cast<uint32_t>(
-            ComparePlainly(stream.formingHigh, stream.formingLow, stream.formingThird));
-    }
-    if (stream.lastUpdates) {
-        plain &= static_cast<uint32_t>(
-            ComparePlainly(stream.beforeHigh, stream.beforeLow, stream.beforeThird));
     }
     return plain != 0;
 }
 
-void EvaluateTaken(Stream* stream, bool plain) noexcept {
-    if (stream->calls == 0) return;
+void ReplayTaken(Stream* stream, bool plain) noexcept {
     Engine* engine = &stream->engine;
     const int32_t bars = stream->bars;
     float* high = stream->High();
     float* low = stream->Low();
     float* third = stream->Third();
     const bool record = engine->recordChanges;
-
-    if (stream->calls == 1) {
-        // The result before it is the one evaluated.
-        if (bars == 1) {
-            AppendBar(engine, high[0], low[0], third[0], plain);
-        } else {
+    // The calls before the last one, quietly: their result is only what the
+    // last one's changes start from.
+    engine->recordChanges = false;
+    if (stream->formingUpdated) {
+        // With no bar appended since, every call updated that bar, the last
+        // one from the values before it.
+        if (bars > 0) {
             UpdateLastBar(engine, stream->formingHigh, stream->formingLow, stream->formingThird,
                           plain);
-        }
-    } else {
-        // The calls before the last one, quietly: their result is only what
-        // the last one's changes start from.
-        engine->recordChanges = false;
-        if (stream->formingUpdated) {
-            // With no bar appended since, every call updated that bar, the
-            // last one from the values before it.
-            if (bars > 0) {
-                UpdateLastBar(engine, stream->formingHigh, stream->formingLow, stream->formingThird,
-                              plain);
-            } else {
-                UpdateLastBar(engine, stream->beforeHigh, stream->beforeLow, stream->beforeThird,
-                              plain);
-            }
-        }
-        if (!stream->lastUpdates) {
-            // The bars appended at once tell what the last of them changed.
-            engine->recordChanges = record;
-            AppendBars(engine, bars, high, low, third, plain);
         } else {
-            const float lastHigh = bars > 0 ? high[bars - 1] : stream->formingHigh;
-            const float lastLow = bars > 0 ? low[bars - 1] : stream->formingLow;
-            const float lastThird = bars > 0 ? third[bars - 1] : stream->formingThird;
-            if (bars > 0) {
-                high[bars - 1] = stream->beforeHigh;
-                low[bars - 1] = stream->beforeLow;
-                third[bars - 1] = stream->beforeThird;
-                AppendBars(engine, bars, high, low, third, plain);
-            }
-            engine->recordChanges = record;
-            UpdateLastBar(engine, lastHigh, lastLow, lastThird, plain);
+            UpdateLastBar(engine, stream->beforeHigh, stream->beforeLow, stream->beforeThird,
+                          plain);
         }
     }
+    if (!stream->lastUpdates) {
+        // The bars appended at once tell what the last of them changed.
+        engine->recordChanges = record;
+        AppendBars(engine, bars, high, low, third, plain);
+    } else {
+        const float lastHigh = bars > 0 ? high[bars - 1] : stream->formingHigh;
+        const float lastLow = bars > 0 ? low[bars - 1] : stream->formingLow;
+        const float lastThird = bars > 0 ? third[bars - 1] : stream->formingThird;
+        if (bars > 0) {
+            high[bars - 1] = stream->beforeHigh;
+            low[bars - 1] = stream->beforeLow;
+            third[bars - 1] = stream->beforeThird;
+            AppendBars(engine, bars, high, low, third, plain);
+        }
+        engine->recordChanges = record;
+        UpdateLastBar(engine, lastHigh, lastLow, lastThird, plain);
+    }
     engine->recordChanges = record;
-    stream->bars = 0;
-    stream->calls = 0;
-    stream->formingUpdated = false;
-    stream->lastUpdates = false;
 }
 
 }  // namespace strokeseg::analysis

@@ -41,6 +41,8 @@ struct Stream {
     // The last call was an update: the last bar's values before it.
     bool lastUpdates = false;
     float beforeHigh = 0.0f, beforeLow = 0.0f, beforeThird = 0.0f;
+    // Every update's values compare plainly.
+    bool updatesPlain = true;
 
     float* High() { return taken.data(); }
     float* Low() { return taken.data() + Stride(); }
@@ -83,12 +85,47 @@ inline void TakeAppend(Stream* stream, float high, float low, float third) {
 // with the stream as it was.
 void TakeUpdate(Stream* stream, float high, float low, float third);
 
-// Whether every value taken compares plainly (see ComparesPlainly).
-bool TakenPlainly(const Stream& stream);
+// Whether the values of count bars all compare plainly (see ComparesPlainly).
+bool ComparePlainly(int32_t count, const float* high, const float* low, const float* third);
+
+// Whether every value taken compares plainly: those of the updates when they
+// came, and the bars' latest ones (mostly a read follows each append, and a
+// loop's vector set-up would cost more than the one bar). The values before
+// an update were given earlier, or the evaluated result holds them.
+inline bool TakenPlainly(const Stream& stream) {
+    if (stream.bars == 1) {
+        return stream.updatesPlain &&
+               ComparePlainly(stream.High()[0], stream.Low()[0], stream.Third()[0]);
+    }
+    return stream.updatesPlain &&
+           ComparePlainly(stream.bars, stream.High(), stream.Low(), stream.Third());
+}
+
+// Two calls taken or more: those before the last one, then the last one as
+// a call of its own.
+void ReplayTaken(Stream* stream, bool plain) noexcept;
 
 // Evaluates the calls taken (plain: TakenPlainly); needs the default
 // floating-point state unless NeedsNoFloatState(stream->engine, plain).
 // Allocates nothing.
-void EvaluateTaken(Stream* stream, bool plain) noexcept;
+inline void EvaluateTaken(Stream* stream, bool plain) noexcept {
+    if (stream->calls == 1) {
+        // The result before it is the one evaluated.
+        if (stream->bars == 1) {
+            AppendBar(&stream->engine, stream->High()[0], stream->Low()[0], stream->Third()[0],
+                      plain);
+        } else {
+            UpdateLastBar(&stream->engine, stream->formingHigh, stream->formingLow,
+                          stream->formingThird, plain);
+        }
+    } else if (stream->calls > 1) {
+        ReplayTaken(stream, plain);
+    }
+    stream->bars = 0;
+    stream->calls = 0;
+    stream->formingUpdated = false;
+    stream->lastUpdates = false;
+    stream->updatesPlain = true;
+}
 
 }  // namespace strokeseg::analysis
