@@ -64,6 +64,13 @@ class HistoryBuilder {
   public:
     HistoryBuilder(int32_t bars, const float* third, std::vector<strokeseg_row>* rows)
         : bars_(bars), third_(third), rows_(rows) {
+        // Room for the segment extremes of most series (about one in forty
+        // bars): grown by doubling, the lists would copy themselves and
+        // take fresh pages several times over.
+        const size_t extremes = static_cast<size_t>(bars) / 16 + 16;
+        segments_.steps.written.reserve(extremes);
+        segments_.published.reserve(extremes);
+        segments_.rowOf.reserve(extremes);
         if (IsMark(third[0])) AddStableMark(&segments_, Mark{0, third[0]});
     }
 
