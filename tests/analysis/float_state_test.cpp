@@ -55,7 +55,8 @@ void ReadUnder(uint32_t state, const strokeseg_stream* stream, Fed* fed) {
 
 // Every bar appended at a draft first (NaN, a denormal or the bar's own
 // values; with drafts) and then updated to its values, each call under state,
-// and the stream read under state now and then and at the end.
+// and the stream read under state after half the calls, now and then in
+// full, and at the end.
 Fed FeedUnder(uint32_t state, const Bars& bars, uint32_t seed, bool draftsFirst = true) {
     std::mt19937 rng(seed);
     const bool withDrafts = draftsFirst;
@@ -65,12 +66,16 @@ Fed FeedUnder(uint32_t state, const Bars& bars, uint32_t seed, bool draftsFirst 
     for (size_t i = 0; i < bars.high.size(); ++i) {
         const float draft = withDrafts ? drafts[rng() % 3] : bars.third[i];
         const float high = withDrafts && rng() % 2 ? draft : bars.high[i];
+        // Mostly each call read (so evaluated) on its own, else with others.
+        const bool readAppend = rng() % 2 == 0, readUpdate = rng() % 2 == 0;
         _mm_setcsr(state);
         const int appended = strokeseg_stream_append(stream, high, bars.low[i], draft);
+        if (readAppend) strokeseg_stream_change_count(stream);
         const uint32_t afterAppend = _mm_getcsr();
         _mm_setcsr(state);
         const int updated =
             strokeseg_stream_update_last(stream, bars.high[i], bars.low[i], bars.third[i]);
+        if (readUpdate) strokeseg_stream_change_count(stream);
         const uint32_t afterUpdate = _mm_getcsr();
         _mm_setcsr(kIeeeDefault);
         EXPECT_EQ(appended, STROKESEG_OK);

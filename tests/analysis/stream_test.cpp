@@ -192,21 +192,26 @@ std::vector<strokeseg_change> Changes(const strokeseg_stream* s) {
     return SameSeries(sa.segments, sb.segments);
 }
 
+// A walk on a grid of 0.1 with steps of up to `step` and bars of up to 0.4
+// around the close: longer than the test series, with many equal values.
+Bars CoarseWalk(std::mt19937& rng, int bars, float close, int step) {
+    Bars walk{"walk of " + std::to_string(bars) + " bars", {}, {}, {}};
+    for (int i = 0; i < bars; ++i) {
+        close += static_cast<float>(static_cast<int>(rng() % (2 * step + 1)) - step) * 0.1f;
+        walk.high.push_back(close + static_cast<float>(rng() % 5) * 0.1f);
+        walk.low.push_back(close - static_cast<float>(rng() % 5) * 0.1f);
+        walk.third.push_back(close);
+    }
+    return walk;
+}
+
 // Runs of bars appended at once (short ones, and runs longer than what is
 // sealed between two evaluations), with forming-bar updates between them,
 // leave the stream as the same bars appended one at a time.
 TEST(Stream, BarsAppendedAtOnceAreThoseAppendedOneAtATime) {
     std::mt19937 rng(11);
     std::vector<Bars> series = TestSeries();
-    Bars walk{"walk of 12000 bars", {}, {}, {}};
-    float close = 100.0f;
-    for (int i = 0; i < 12000; ++i) {
-        close += static_cast<float>(static_cast<int>(rng() % 21) - 10) * 0.1f;
-        walk.high.push_back(close + static_cast<float>(rng() % 5) * 0.1f);
-        walk.low.push_back(close - static_cast<float>(rng() % 5) * 0.1f);
-        walk.third.push_back(close);
-    }
-    series.push_back(walk);
+    series.push_back(CoarseWalk(rng, 12000, 100.0f, 10));
     for (const Bars& full : series) {
         SCOPED_TRACE(full.name);
         const auto n = static_cast<int32_t>(full.high.size());
@@ -226,6 +231,8 @@ TEST(Stream, BarsAppendedAtOnceAreThoseAppendedOneAtATime) {
                 ASSERT_EQ(strokeseg_stream_append(oneByOne.get(), full.high[b + i], full.low[b + i],
                                                   full.third[b + i]),
                           STROKESEG_OK);
+                // Read, so that each bar is evaluated on its own.
+                strokeseg_stream_change_count(oneByOne.get());
             }
             ASSERT_TRUE(SameStream(atOnce.get(), oneByOne.get())) << "after bar " << t + count;
             t += count;
@@ -246,15 +253,7 @@ TEST(Stream, BarsAppendedAtOnceAreThoseAppendedOneAtATime) {
 TEST(Stream, ReadsAfterManyCallsSeeWhatReadsAfterEachCallSee) {
     std::mt19937 rng(13);
     std::vector<Bars> series = TestSeries();
-    Bars walk{"walk of 9000 bars", {}, {}, {}};
-    float close = 50.0f;
-    for (int i = 0; i < 9000; ++i) {
-        close += static_cast<float>(static_cast<int>(rng() % 11) - 5) * 0.1f;
-        walk.high.push_back(close + static_cast<float>(rng() % 4) * 0.1f);
-        walk.low.push_back(close - static_cast<float>(rng() % 4) * 0.1f);
-        walk.third.push_back(close);
-    }
-    series.push_back(walk);
+    series.push_back(CoarseWalk(rng, 9000, 50.0f, 5));
     for (const Bars& full : series) {
         SCOPED_TRACE(full.name);
         const auto n = static_cast<int32_t>(full.high.size());
