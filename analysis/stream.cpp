@@ -47,7 +47,7 @@ void TakeUpdate(Stream* stream, float high, float low, float third) {
     stream->beforeHigh = std::exchange(*h, high);
     stream->beforeLow = std::exchange(*l, low);
     stream->beforeThird = std::exchange(*c, third);
-    ++stream->calls;
+    stream->calls = std::min(stream->calls + 1, 2);
     stream->lastUpdates = true;
     stream->updatesPlain = stream->updatesPlain && ComparePlainly(high, low, third);
 }
@@ -63,9 +63,10 @@ bool ComparePlainly(int32_t count, const float* high, const float* low, const fl
 void ReplayTaken(Stream* stream, bool plain) noexcept {
     Engine* engine = &stream->engine;
     const int32_t bars = stream->bars;
-    float* high = stream->High();
-    float* low = stream->Low();
-    float* third = stream->Third();
+    // No buffer yet where only updates came.
+    float* high = bars > 0 ? stream->High() : nullptr;
+    float* low = bars > 0 ? stream->Low() : nullptr;
+    float* third = bars > 0 ? stream->Third() : nullptr;
     const bool record = engine->recordChanges;
     // The calls before the last one, quietly: their result is only what the
     // last one's changes start from.

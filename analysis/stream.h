@@ -6,6 +6,7 @@
 // last one as a call of its own.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,7 +35,7 @@ struct Stream {
     std::vector<float> taken;
     int32_t capacity = 0;
     int32_t bars = 0;
-    int32_t calls = 0;
+    int32_t calls = 0;  // 0, 1, or 2 for two or more
     // New values of the bar that was forming at the evaluation.
     bool formingUpdated = false;
     float formingHigh = 0.0f, formingLow = 0.0f, formingThird = 0.0f;
@@ -77,7 +78,7 @@ inline void TakeAppend(Stream* stream, float high, float low, float third) {
     stream->High()[i] = high;
     stream->Low()[i] = low;
     stream->Third()[i] = third;
-    ++stream->calls;
+    stream->calls = std::min(stream->calls + 1, 2);
     stream->lastUpdates = false;
 }
 
@@ -93,6 +94,7 @@ bool ComparePlainly(int32_t count, const float* high, const float* low, const fl
 // loop's vector set-up would cost more than the one bar). The values before
 // an update were given earlier, or the evaluated result holds them.
 inline bool TakenPlainly(const Stream& stream) {
+    if (stream.bars == 0) return stream.updatesPlain;
     if (stream.bars == 1) {
         return stream.updatesPlain &&
                ComparePlainly(stream.High()[0], stream.Low()[0], stream.Third()[0]);
