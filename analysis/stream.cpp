@@ -6,10 +6,19 @@
 
 namespace strokeseg::analysis {
 
-void MakeRoomToTake(Stream* stream) {
-    const int32_t bars = stream->bars + 1;
+namespace {
+
+// Room in the result's lists for evaluating `bars` bars taken.
+void MakeRoomToEvaluate(Stream* stream, int32_t bars) {
     const int64_t calls = CallsToEvaluate(bars);
     if (!HasRoomForCalls(stream->engine, calls)) ReserveForCalls(&stream->engine, calls);
+}
+
+}  // namespace
+
+void MakeRoomToTake(Stream* stream) {
+    const int32_t bars = stream->bars + 1;
+    MakeRoomToEvaluate(stream, bars);
     if (bars <= stream->capacity) return;
     const int32_t capacity = std::min(kBarsAtOnce, std::max(16, 2 * stream->capacity));
     const std::ptrdiff_t stride = StrideOf(capacity);
@@ -25,8 +34,7 @@ void MakeRoomToTake(Stream* stream) {
 }
 
 void TakeUpdate(Stream* stream, float high, float low, float third) {
-    const int64_t calls = CallsToEvaluate(stream->bars);
-    if (!HasRoomForCalls(stream->engine, calls)) ReserveForCalls(&stream->engine, calls);
+    MakeRoomToEvaluate(stream, stream->bars);
     float *h, *l, *c;
     if (stream->bars > 0) {
         const int32_t last = stream->bars - 1;

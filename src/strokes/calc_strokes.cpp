@@ -1,4 +1,3 @@
-
 #include "common/bits.h"
 #include "common/float_environment.h"
 #include "common/series.h"
