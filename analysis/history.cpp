@@ -103,7 +103,9 @@ class HistoryBuilder {
         int32_t tailCount = 0;
         if (hasLast_ && IsMark(last_.value)) tail[tailCount++] = Mark{last_.bar, last_.value};
         if (IsMark(third_[t])) tail[tailCount++] = Mark{t, third_[t]};
-        EvaluateSegmentTail(&segments_, t, tail, tailCount, rows_);
+        if (ReadSegmentTail(&segments_, t, tail, tailCount)) {
+            RepublishSegmentTail(&segments_, t, tail, tailCount, rows_);
+        }
     }
 
     // Until the next endpoint enters only bar t's mark moves, and mostly the

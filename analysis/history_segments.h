@@ -64,6 +64,11 @@ struct HistorySegments {
     // Whether the other answer for bar t's mark was found to give the same
     // extremes.
     bool lastBarIrrelevant = false;
+    // Whether the last evaluation read the same as the one before it but
+    // for the answer for bar t's mark, and whether no stroke its steps
+    // examine was a candidate.
+    bool sameButLastBar = false;
+    bool tailQuiet = false;
     // What the bars up to the next endpoint are watched for (masks of eight
     // lanes): bar t's mark came (marked 0) or went (marked all ones) or,
     // where watched, the answer "the stroke reaches it" (value ^ flip <=
@@ -141,11 +146,98 @@ inline void AddRow(std::vector<strokeseg_row>* rows, int32_t level, int32_t kind
     row.disappearedAt = disappearedAt;
 }
 
-// The extremes of the result at bar t, whose tail marks are the tailCount
-// (0 to 2) given (bar t's last where it is one): the rows of those that
-// left the result are closed at t, those that entered get rows opened at t.
-void EvaluateSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail, int32_t tailCount,
-                         std::vector<strokeseg_row>* rows);
+// Evaluating the result at bar t, whose tail marks are the tailCount (0 to
+// 2) given (bar t's last where it is one), reads of the tail what the step
+// reads of it: whether its extremes may differ from the last evaluation's
+// (true) or are the same (false). Mostly they are, and that is told here,
+// where the caller's marks need not go through memory.
+inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail,
+                            int32_t tailCount) {
+    HistorySegments& h = *segments;
+    const int32_t stable = h.steps.stable.marks;
+    const int32_t markCount = stable + tailCount;
+    // The last stroke examined reads the last tail mark, and the one before
+    // it where there are two; the stroke before it reads the first of two.
+    const int32_t lastStep = markCount - 4;
+    const bool lastBarMark = tailCount > 0 && tail[tailCount - 1].bar == t;
+    uint32_t reads = 0;
+    bool lastBarRead = false;
+    const StrokeRecord* lastStroke = nullptr;
+    // Whether no stroke that the tail's steps examine is a candidate: then
+    // they write nothing.
+    bool tailQuiet = true;
+    if (tailCount > 0 && lastStep >= h.steps.nextStroke) {
+        if (h.readsTaken) {
+            // Where the steps run one stroke behind the stable marks, from
+            // the strokes' reaches taken as the last stable mark came.
+            const HistorySegments::Reach* r = h.reachers[tailCount];
+            auto reaches = [&](const HistorySegments::Reach& by, float v) {
+                return static_cast<uint32_t>(FloatOf(BitsOf(v) ^ by.flip) <= by.level);
+            };
+            const float first = tail[0].value;
+            reads = (reaches(r[0], tail[tailCount - 1].value) | reaches(r[0], first) << 1 |
+                     reaches(r[1], first) << 2) &
+                    h.readsThatCount[tailCount];
+            lastBarRead = lastBarMark && (h.readsThatCount[tailCount] & 1u) != 0;
+            // A candidate reaches both marks of the stroke two after it:
+            // with two tail marks the last stroke examined reaches both and
+            // the one before it the first; with one, the stroke examined
+            // reaches it.
+            tailQuiet = ((tailCount == 1 ? reads : (reads & reads >> 1) | reads >> 2) & 1u) == 0;
+            HistorySegments::Watch& w = h.watch;
+            w.flip = r[0].flip;
+            w.level = r[0].level;
+        } else {
+            lastStroke = &h.steps.stable(lastStep);
+            reads = StrokeReaches(*lastStroke, tail[tailCount - 1].value);
+            if (tailCount > 1) {
+                reads |= StrokeReaches(*lastStroke, tail[0].value) << 1;
+                if (lastStep - 1 >= h.steps.nextStroke) {
+                    reads |= StrokeReaches(h.steps.stable(lastStep - 1), tail[0].value) << 2;
+                }
+            }
+            lastBarRead = lastBarMark;
+            tailQuiet = false;  // not told by these reads
+        }
+    }
+    // Tested without a branch but the one on the outcome, which follows the
+    // prices.
+    const auto readTail = static_cast<uint32_t>(tailCount) << 3 | reads;
+    const uint32_t differs =
+        static_cast<uint32_t>(h.readGeneration ^ stable) | ((h.readTail ^ readTail) & ~1u);
+    const bool sameButLastBar = differs == 0;
+    const bool same = (differs | ((h.readTail ^ readTail) & MaskOf(!h.lastBarIrrelevant))) == 0;
+    h.readGeneration = stable;
+    h.readTail = readTail;
+    h.lastBarIrrelevant = h.lastBarIrrelevant & sameButLastBar;
+    HistorySegments::Watch& watch = h.watch;
+    watch.marked = MaskOf(lastBarMark) & 0xffu;
+    watch.watched = MaskOf(lastBarRead && !h.lastBarIrrelevant) & 0xffu;
+    watch.decides = MaskOf((reads & 1u) != 0) & 0xffu;
+    if (lastStroke != nullptr) {
+        const uint32_t down = MaskOf(lastStroke->direction == StrokeDown);
+        watch.flip = ~down & 0x80000000u;
+        watch.level = SelectFloat(down, lastStroke->high, -lastStroke->low);
+    }
+    h.sameButLastBar = sameButLastBar;
+    h.tailQuiet = tailQuiet;
+    if (same) return false;
+    // The extremes are then the stable ones: where the last result held
+    // those alone and none has changed since, nothing changed.
+    const auto written = static_cast<int32_t>(h.steps.written.size());
+    if (tailQuiet && h.kept == written && h.steps.writtenLow == written &&
+        static_cast<int32_t>(h.published.size()) == written) {
+        h.lastBarIrrelevant = sameButLastBar;
+        watch.watched &= ~MaskOf(sameButLastBar);
+        return false;
+    }
+    return true;
+}
+
+// Where they may differ, the extremes of that result: the rows of those that
+// left it are closed at t, those that entered get rows opened at t.
+void RepublishSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail, int32_t tailCount,
+                          std::vector<strokeseg_row>* rows);
 
 // The first bar t from `from` to `to` - 1 at which, when nothing but bar t
 // changes over those bars, the extremes may differ from the last
