@@ -180,10 +180,12 @@ inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* ta
                     h.readsThatCount[tailCount];
             lastBarRead = lastBarMark && (h.readsThatCount[tailCount] & 1u) != 0;
             // A candidate reaches both marks of the stroke two after it:
-            // with two tail marks the last stroke examined reaches both and
-            // the one before it the first; with one, the stroke examined
-            // reaches it.
-            tailQuiet = ((tailCount == 1 ? reads : (reads & reads >> 1) | reads >> 2) & 1u) == 0;
+            // with two tail marks the last stroke examined reaches both
+            // (bits 0 and 1) and the one before it the first (bit 2); with
+            // one, the stroke examined reaches it (bit 0). Bit (tail marks
+            // << 3 | reads) of this tells that none is one.
+            constexpr uint32_t kNoCandidate = 0xffu | 0x55u << 8 | 0x07u << 16;
+            tailQuiet = (kNoCandidate >> (static_cast<uint32_t>(tailCount) << 3 | reads) & 1u) != 0;
             HistorySegments::Watch& w = h.watch;
             w.flip = r[0].flip;
             w.level = r[0].level;
