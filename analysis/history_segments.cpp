@@ -14,8 +14,6 @@ void RepublishSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail
     HistorySegments& h = *segments;
     const int32_t stable = h.steps.stable.marks;
     const int32_t markCount = stable + tailCount;
-    HistorySegments::Watch& watch = h.watch;
-
     // At most two steps of at most two extremes each, none where no stroke
     // examined is a candidate.
     TailExtremes<4> extremes(static_cast<int32_t>(h.steps.written.size()));
@@ -54,10 +52,8 @@ void RepublishSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail
     }
     h.kept = kept;
     h.steps.writtenLow = static_cast<int32_t>(h.steps.written.size());
-    // Mostly the other answer for bar t's mark gives the same extremes; then
-    // its later turns need no evaluation.
-    h.lastBarIrrelevant = h.sameButLastBar & !changed;
-    watch.watched &= ~MaskOf(h.lastBarIrrelevant);
+    // Mostly the other answer for bar t's mark gives the same extremes.
+    SettleLastBar(&h, h.sameButLastBar, changed);
 }
 
 }  // namespace strokeseg::analysis

@@ -146,6 +146,13 @@ inline void AddRow(std::vector<strokeseg_row>* rows, int32_t level, int32_t kind
     row.disappearedAt = disappearedAt;
 }
 
+// After an evaluation: where the other answer for bar t's mark gave the same
+// extremes, its later turns need no evaluation.
+inline void SettleLastBar(HistorySegments* segments, bool sameButLastBar, bool changed) {
+    segments->lastBarIrrelevant = sameButLastBar & !changed;
+    segments->watch.watched &= ~MaskOf(segments->lastBarIrrelevant);
+}
+
 // Evaluating the result at bar t, whose tail marks are the tailCount (0 to
 // 2) given (bar t's last where it is one), reads of the tail what the step
 // reads of it: whether its extremes may differ from the last evaluation's
@@ -154,6 +161,7 @@ inline void AddRow(std::vector<strokeseg_row>* rows, int32_t level, int32_t kind
 inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail,
                             int32_t tailCount) {
     HistorySegments& h = *segments;
+    HistorySegments::Watch& watch = h.watch;
     const int32_t stable = h.steps.stable.marks;
     const int32_t markCount = stable + tailCount;
     // The last stroke examined reads the last tail mark, and the one before
@@ -186,9 +194,8 @@ inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* ta
             // << 3 | reads) of this tells that none is one.
             constexpr uint32_t kNoCandidate = 0xffu | 0x55u << 8 | 0x07u << 16;
             tailQuiet = (kNoCandidate >> (static_cast<uint32_t>(tailCount) << 3 | reads) & 1u) != 0;
-            HistorySegments::Watch& w = h.watch;
-            w.flip = r[0].flip;
-            w.level = r[0].level;
+            watch.flip = r[0].flip;
+            watch.level = r[0].level;
         } else {
             lastStroke = &h.steps.stable(lastStep);
             reads = StrokeReaches(*lastStroke, tail[tailCount - 1].value);
@@ -212,7 +219,6 @@ inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* ta
     h.readGeneration = stable;
     h.readTail = readTail;
     h.lastBarIrrelevant = h.lastBarIrrelevant & sameButLastBar;
-    HistorySegments::Watch& watch = h.watch;
     watch.marked = MaskOf(lastBarMark) & 0xffu;
     watch.watched = MaskOf(lastBarRead && !h.lastBarIrrelevant) & 0xffu;
     watch.decides = MaskOf((reads & 1u) != 0) & 0xffu;
@@ -229,8 +235,7 @@ inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* ta
     const auto written = static_cast<int32_t>(h.steps.written.size());
     if (tailQuiet && h.kept == written && h.steps.writtenLow == written &&
         static_cast<int32_t>(h.published.size()) == written) {
-        h.lastBarIrrelevant = sameButLastBar;
-        watch.watched &= ~MaskOf(sameButLastBar);
+        SettleLastBar(&h, sameButLastBar, false);
         return false;
     }
     return true;
