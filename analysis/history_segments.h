@@ -231,12 +231,20 @@ inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* ta
     h.tailQuiet = tailQuiet;
     if (same) return false;
     // The extremes are then the stable ones: where the last result held
-    // those alone and none has changed since, nothing changed.
+    // the same, nothing changed. Those below both counts are the same.
     const auto written = static_cast<int32_t>(h.steps.written.size());
-    if (tailQuiet && h.kept == written && h.steps.writtenLow == written &&
-        static_cast<int32_t>(h.published.size()) == written) {
-        SettleLastBar(&h, sameButLastBar, false);
-        return false;
+    if (tailQuiet && static_cast<int32_t>(h.published.size()) == written) {
+        int32_t d = std::min(h.kept, h.steps.writtenLow);
+        while (d < written && SameItem(h.published[static_cast<size_t>(d)],
+                                       h.steps.written[static_cast<size_t>(d)])) {
+            ++d;
+        }
+        if (d == written) {
+            h.kept = written;
+            h.steps.writtenLow = written;
+            SettleLastBar(&h, sameButLastBar, false);
+            return false;
+        }
     }
     return true;
 }
