@@ -15,6 +15,20 @@
 #include "pass_events.h"
 #include "strokes/stroke_machine.h"
 
+// Enter runs once an endpoint: inlined into the one loop that calls it, it
+// keeps its registers from one event to the next instead of saving and
+// restoring them at every call.
+#if defined(__GNUC__)
+#define STROKESEG_INLINE [[gnu::always_inline]] inline
+#define STROKESEG_NOINLINE [[gnu::noinline]]
+#elif defined(_MSC_VER)
+#define STROKESEG_INLINE __forceinline
+#define STROKESEG_NOINLINE __declspec(noinline)
+#else
+#define STROKESEG_INLINE inline
+#define STROKESEG_NOINLINE
+#endif
+
 namespace strokeseg::analysis {
 
 namespace {
@@ -75,17 +89,19 @@ class HistoryBuilder {
     }
 
     // The next events: each tells what became of the endpoint before it.
-    void Take(const StrokeEvent* events, int32_t count) {
-        if (count == 0) return;
-        if (hasPending_) Enter(pending_, GoneAt(events[0]));
-        for (int32_t i = 0; i + 1 < count; ++i) Enter(events[i], GoneAt(events[i + 1]));
-        pending_ = events[count - 1];
-        hasPending_ = true;
+    STROKESEG_NOINLINE void Take(const StrokeEvent* events, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (hasPending_) Enter(pending_, GoneAt(events[i]));
+            pending_ = events[i];
+            hasPending_ = true;
+        }
     }
 
-    // After the last event: the last endpoint stays.
+    // After the last event: the last endpoint stays, as where an event
+    // that replaces nothing came after it.
     void Finish() {
-        if (hasPending_) Enter(pending_, -1);
+        const StrokeEvent end{bars_, 0.0f, FractalNone, 0};
+        Take(&end, 1);
         Stretch(bars_);
     }
 
@@ -119,7 +135,7 @@ class HistoryBuilder {
     }
 
     // Endpoint e enters the result (and leaves it at gone, or never: -1).
-    void Enter(const StrokeEvent& e, int32_t gone) {
+    STROKESEG_INLINE void Enter(const StrokeEvent& e, int32_t gone) {
         Stretch(std::min(e.bar + 1, bars_));
         if (t_ == bars_) return;
         // The endpoint before it is final unless e took its place.
