@@ -15,7 +15,7 @@
 #include "pass_events.h"
 #include "strokes/stroke_machine.h"
 
-// Enter runs once an endpoint: inlined into the one loop that calls it, it
+// Enter runs once per endpoint: inlined into the one loop that calls it, it
 // keeps its registers from one event to the next instead of saving and
 // restoring them at every call.
 #if defined(__GNUC__)

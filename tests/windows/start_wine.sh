@@ -13,9 +13,13 @@ mkdir -p "$WINEPREFIX"
 # A server of an earlier run may be one that ends with its last client.
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w
-# Apart from the test's output, which ctest reads to its end: so are the
-# prefix's own processes that wineboot starts, as they live with the server.
-"$wineserver" -p60 </dev/null >/dev/null 2>&1
+# The server, and wineboot with the prefix's own processes that it starts
+# (they live as long as the server), write apart from the test's output:
+# ctest reads that output until every process holding it has closed it.
+if ! "$wineserver" -p60 </dev/null >/dev/null 2>&1; then
+  echo "no Wine server could be started for the prefix $WINEPREFIX" >&2
+  exit 1
+fi
 log="$WINEPREFIX.log"
 if ! "$wine" wineboot --init </dev/null >"$log" 2>&1; then
   cat "$log" >&2
