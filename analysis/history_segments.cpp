@@ -32,9 +32,8 @@ void RepublishSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail
     auto newAt = [&](int32_t i) -> const strokeseg_point& {
         return i < kept ? h.steps.written[static_cast<size_t>(i)] : extremes.items[i - kept];
     };
-    int32_t d = std::min({h.kept, h.steps.writtenLow, kept, oldCount});
-    while (d < oldCount && d < newCount && SameItem(h.published[static_cast<size_t>(d)], newAt(d)))
-        ++d;
+    const int32_t d = FirstChangedExtreme(h, std::min({h.kept, h.steps.writtenLow, kept, oldCount}),
+                                          newCount, newAt);
     // Mostly nothing changed.
     const bool changed = d < oldCount || d < newCount;
     if (changed) {
@@ -50,10 +49,7 @@ void RepublishSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail
             AddRow(rows, STROKESEG_SEGMENT, p.kind, p.bar, p.value, t, -1);
         }
     }
-    h.kept = kept;
-    h.steps.writtenLow = static_cast<int32_t>(h.steps.written.size());
-    // Mostly the other answer for bar t's mark gives the same extremes.
-    SettleLastBar(&h, h.sameButLastBar, changed);
+    SettleEvaluation(&h, kept, changed);
 }
 
 }  // namespace strokeseg::analysis

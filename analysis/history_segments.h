@@ -146,10 +146,29 @@ inline void AddRow(std::vector<strokeseg_row>* rows, int32_t level, int32_t kind
     row.disappearedAt = disappearedAt;
 }
 
-// After an evaluation: where the other answer for bar t's mark gave the same
-// extremes, its later turns need no evaluation.
-inline void SettleLastBar(HistorySegments* segments, bool sameButLastBar, bool changed) {
-    segments->lastBarIrrelevant = sameButLastBar & !changed;
+// The first of the extremes that the last evaluation's result held, from
+// `from` on, that is not newAt(i) of the newCount now; the end of the
+// shorter list where all are.
+template <typename NewAt>
+int32_t FirstChangedExtreme(const HistorySegments& segments, int32_t from, int32_t newCount,
+                            const NewAt& newAt) {
+    const auto oldCount = static_cast<int32_t>(segments.published.size());
+    int32_t d = from;
+    while (d < oldCount && d < newCount &&
+           SameItem(segments.published[static_cast<size_t>(d)], newAt(d))) {
+        ++d;
+    }
+    return d;
+}
+
+// After an evaluation whose extremes are written[0..kept) and then the
+// tail's: the next compares from where either list changed since. Where the
+// other answer for bar t's mark gave the same extremes, its later turns need
+// no evaluation.
+inline void SettleEvaluation(HistorySegments* segments, int32_t kept, bool changed) {
+    segments->kept = kept;
+    segments->steps.writtenLow = static_cast<int32_t>(segments->steps.written.size());
+    segments->lastBarIrrelevant = segments->sameButLastBar & !changed;
     segments->watch.watched &= ~MaskOf(segments->lastBarIrrelevant);
 }
 
@@ -232,19 +251,15 @@ inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* ta
     if (same) return false;
     // The extremes are then the stable ones: where the last result held
     // the same, nothing changed. Those below both counts are the same.
-    const auto written = static_cast<int32_t>(h.steps.written.size());
-    if (tailQuiet && static_cast<int32_t>(h.published.size()) == written) {
-        int32_t d = std::min(h.kept, h.steps.writtenLow);
-        while (d < written && SameItem(h.published[static_cast<size_t>(d)],
-                                       h.steps.written[static_cast<size_t>(d)])) {
-            ++d;
-        }
-        if (d == written) {
-            h.kept = written;
-            h.steps.writtenLow = written;
-            SettleLastBar(&h, sameButLastBar, false);
-            return false;
-        }
+    const std::vector<strokeseg_point>& written = h.steps.written;
+    const auto count = static_cast<int32_t>(written.size());
+    auto writtenAt = [&](int32_t i) -> const strokeseg_point& {
+        return written[static_cast<size_t>(i)];
+    };
+    if (tailQuiet && static_cast<int32_t>(h.published.size()) == count &&
+        FirstChangedExtreme(h, std::min(h.kept, h.steps.writtenLow), count, writtenAt) == count) {
+        SettleEvaluation(&h, count, false);
+        return false;
     }
     return true;
 }
