@@ -1,33 +1,34 @@
-"""The examples of the README's section on live bars and honest backtests
-still build, run and print what the README shows.
+"""The examples of the README and the docs still build, run and print what
+they show.
 
-    readme_examples.py README INCLUDE_DIR ANALYSIS_LIBRARY WORK_DIR
+    readme_examples.py SOURCE_DIR INCLUDE_DIR PLUGIN_LIBRARY ANALYSIS_LIBRARY WORK_DIR DOC...
 
-The C and C++ examples are built against the analysis library of the build
-tree; the Python examples run from the source tree (the folder of README),
-with the environment that the test sets for the Python module. Where the
-README shows output, the program prints exactly that; a shown output that
-starts with "..." is the end of what the program prints."""
+Every fenced block marked c, cpp or python in the DOC files is a whole
+program. The C and C++ ones are built against the libraries of the build
+tree; the Python ones run in SOURCE_DIR (the examples' paths are the
+repository's) with the environment that the test sets for the Python module.
+Where a document shows a program's output, the program prints exactly that:
+for C and C++ the lines starting with "# " of the sh block right after it,
+for Python the unlabelled block right after it. A shown output that starts
+with "..." is the end of what the program prints. Prints what it ran, per
+document."""
 
 import os
 import re
 import subprocess
 import sys
 
-SECTION = "## Live bars and honest backtests"
+LANGUAGES = ("c", "cpp", "python")
 
 
-def section_blocks(readme):
-    """The fenced blocks of the section, as (language, text) in order."""
-    text = open(readme, encoding="utf-8").read()
-    start = text.index(SECTION)
-    end = text.find("\n## ", start + len(SECTION))
-    body = text[start:end if end != -1 else len(text)]
-    return re.findall(r"^```(\w*)\n(.*?)^```$", body, flags=re.M | re.S)
+def fenced_blocks(path):
+    """The fenced blocks of a document, as (language, text) in order."""
+    text = open(path, encoding="utf-8").read()
+    return re.findall(r"^```(\w*)\n(.*?)^```$", text, flags=re.M | re.S)
 
 
 def shown_after_run(shell):
-    """The lines of a shell block shown as comments after its last command."""
+    """The lines of a shell block shown as comments after its commands."""
     return [line[2:] for line in shell.splitlines() if line.startswith("# ")]
 
 
@@ -38,7 +39,7 @@ def check_output(name, printed, shown):
         lines = lines[-len(shown):]
     if lines != shown:
         sys.exit(f"{name} printed:\n" + "\n".join(printed.splitlines()) +
-                 "\nbut the README shows:\n" + "\n".join(shown))
+                 "\nbut the document shows:\n" + "\n".join(shown))
 
 
 def run(command, cwd, name):
@@ -48,39 +49,57 @@ def run(command, cwd, name):
     return done.stdout
 
 
-def main():
-    readme, include, library, work = sys.argv[1:5]
-    source = os.path.dirname(os.path.abspath(readme))
-    libdir = os.path.dirname(os.path.abspath(library))
-    include = os.path.abspath(include)
-    link = [f"-I{include}", f"-L{libdir}", "-lstrokeseg_analysis", f"-Wl,-rpath,{libdir}"]
-    os.makedirs(work, exist_ok=True)
-    blocks = section_blocks(readme)
-    checked = {"c": 0, "cpp": 0, "python": 0}
+def run_document(path, source, link, work):
+    """Runs the examples of one document; returns how many of each language
+    ran and how many of them had their output compared."""
+    blocks = fenced_blocks(path)
+    ran = {language: 0 for language in LANGUAGES}
+    compared = 0
+    stem = os.path.splitext(os.path.basename(path))[0]
     for i, (language, text) in enumerate(blocks):
+        if language not in LANGUAGES:
+            continue
         following = blocks[i + 1] if i + 1 < len(blocks) else ("", "")
-        name = f"the {language} example {checked.get(language, 0) + 1}"
-        if language in ("c", "cpp"):
-            ending, compiler, standard = ("c", "cc", "-std=c99") if language == "c" else \
-                ("cpp", "c++", "-std=c++17")
-            path = os.path.join(work, f"example{i}.{ending}")
-            program = os.path.join(work, f"example{i}")
-            with open(path, "w", encoding="utf-8") as out:
-                out.write(text)
-            run([compiler, standard, "-Wall", "-Werror", path, "-o", program] + link, work, name)
-            printed = run([program], work, name)
-            if following[0] == "sh":
-                check_output(name, printed, shown_after_run(following[1]))
-        elif language == "python":
+        name = f"{os.path.relpath(path, source)}: the {language} example {ran[language] + 1}"
+        shown = None
+        if language == "python":
             printed = run([sys.executable, "-c", text], source, name)
             if following[0] == "":
-                check_output(name, printed, following[1].splitlines())
+                shown = following[1].splitlines()
         else:
-            continue
-        checked[language] += 1
-    if not all(checked.values()):
-        sys.exit(f"examples missing from the section: {checked}")
-    print(f"checked {checked}")
+            ending, compiler, standard = ("c", "cc", "-std=c99") if language == "c" else \
+                ("cpp", "c++", "-std=c++17")
+            program = os.path.join(work, f"{stem}-{i}")
+            with open(f"{program}.{ending}", "w", encoding="utf-8") as out:
+                out.write(text)
+            run([compiler, standard, "-Wall", "-Werror", f"{program}.{ending}", "-o", program] + link,
+                work, name)
+            printed = run([program], work, name)
+            if following[0] == "sh":
+                shown = shown_after_run(following[1])
+        if shown:
+            check_output(name, printed, shown)
+            compared += 1
+        ran[language] += 1
+    return ran, compared
+
+
+def main():
+    source, include, plugin, analysis, work = (os.path.abspath(a) for a in sys.argv[1:6])
+    documents = sys.argv[6:]
+    link = [f"-I{include}"]
+    for library in (plugin, analysis):
+        folder = os.path.dirname(library)
+        name = re.sub(r"^lib(.*)\.so.*$", r"\1", os.path.basename(library))
+        link += [f"-L{folder}", f"-l{name}", f"-Wl,-rpath,{folder}"]
+    os.makedirs(work, exist_ok=True)
+    total = 0
+    for path in documents:
+        ran, compared = run_document(path, source, link, work)
+        total += sum(ran.values())
+        print(f"{os.path.relpath(path, source)}: ran {ran}, output compared for {compared}")
+    if total == 0:
+        sys.exit(f"no examples found in {documents}")
 
 
 if __name__ == "__main__":
