@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev time
-  g++-mingw-w64-i686 wine
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64
   chromium fonts-dejavu-core libexpat1-dev
   libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev llvm clang-format

@@ -67,8 +67,9 @@ extern "C" {
 typedef void(STROKESEG_CDECL* CalcFunc)(int32_t dataLen, float* out, const float* inA,
                                         const float* inB, const float* inC);
 
-/* One entry of the function table: 6 bytes on the 32-bit target, funcAddress
- * at offset 2, no padding between entries. The end entry is all zeros. */
+/* One entry of the function table, packed: the number, then at offset 2 the
+ * address, no padding between entries; 6 bytes in a 32-bit process, 10 in a
+ * 64-bit one. The end entry is all zeros. */
 #pragma pack(push, 1)
 typedef struct FuncTableEntry {
     uint16_t funcNumber;
@@ -126,9 +127,9 @@ static inline CalcFunc StrokesegFindFunc(const FuncTableEntry* table, uint16_t f
 
 #ifdef __cplusplus
 static_assert(sizeof(FuncTableEntry) == 2 + sizeof(CalcFunc), "FuncTableEntry must be packed");
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(FuncTableEntry) == 6, "FuncTableEntry is 6 bytes on the 32-bit target");
-#endif
+static_assert(sizeof(CalcFunc) == 4 || sizeof(CalcFunc) == 8, "a 32-bit or a 64-bit target");
+static_assert(sizeof(FuncTableEntry) == (sizeof(CalcFunc) == 4 ? 6 : 10),
+              "FuncTableEntry is 6 bytes on the 32-bit target, 10 on the 64-bit one");
 #endif
 
 #endif

@@ -11,6 +11,9 @@ extern "C" const FuncTableEntry funcTable[strokeseg::kFuncTableEntries] = {
     {STROKESEG_CALC_SEGMENTS, &strokeseg::CalcSegments},
     {0, nullptr},
 };
+// Three packed entries: what a host compiled from the same declaration reads.
+static_assert(sizeof(funcTable) == (sizeof(CalcFunc) == 4 ? 18 : 30),
+              "funcTable is 18 bytes on the 32-bit target, 30 on the 64-bit one");
 
 // Decides by the slot alone; no record is kept of earlier calls.
 extern "C" int32_t STROKESEG_CDECL RegisterTdxFunc(const FuncTableEntry** tableSlot) {
