@@ -8,6 +8,8 @@
 //   bar without open or close #8a8f98 grey (high-low line only)
 //   stroke zigzag             #1f5fd6 blue
 //   segment polyline          #f08c00 orange
+//   stroke-level zone         blue band, segment-level zone orange band
+//                             (translucent; an open one lighter, dashed edge)
 // The terminal draws rising bars red and falling ones green; GreenUp is the
 // convention of western screens.
 //
@@ -19,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,19 @@ struct ChartPoint {
     bool provisional = false;
 };
 
+// A pivot zone: the band from zd to zg where three or more consecutive
+// strokes (or segments) overlap, from the bar of its first point to the bar
+// of the last point of its last stroke. An open zone has no stroke that left
+// the band yet: it is drawn on through the last bar.
+enum class ZoneLevel { Stroke, Segment };
+struct ChartZone {
+    ZoneLevel level;
+    int32_t firstBar, lastBar;  // indexes into ChartInput::bars
+    float zd, zg;
+    bool ended = false;
+    bool provisional = false;
+};
+
 enum class CandleColours { RedUp, GreenUp };
 
 struct ChartInput {
@@ -61,6 +77,14 @@ struct ChartInput {
     // markers and legend come from these.
     std::vector<ChartPoint> strokeEndpoints;
     std::vector<ChartPoint> segmentExtremes;
+    // The segment extreme held back at the end, if any: the segment function
+    // writes one only when the next opposite extreme confirms it. Both
+    // renderers draw the segment line on from its last extreme to it and
+    // from there to the last bar's close, dashed: the live leg.
+    std::optional<ChartPoint> heldSegmentExtreme;
+    // The pivot zones, stroke level first, each level in bar order. Both
+    // the SVG and the page draw them under the candles.
+    std::vector<ChartZone> zones;
     bool intraday = false;   // the labels and the page show times of day
     bool hasVolume = false;  // the page shows a volume pane
     CandleColours colours = CandleColours::RedUp;
@@ -75,10 +99,12 @@ std::string RenderChartSvg(const ChartInput& input);
 
 // A self-contained HTML page built on the chart library that the tool
 // carries: candles, stroke and segment lines with markers at the endpoints,
-// volume, wheel zoom and drag pan over all bars (the latest in view at
-// first), a crosshair whose legend shows the bar's date, prices, stroke and
-// segment values in the precision of the prices. The bars travel as compact
-// columns (see chart_data.h), a few bytes per bar.
+// volume, pivot zones, wheel zoom (out to the whole history) and drag pan
+// over all bars (the latest in view at first, the whole history at a button's
+// press), a crosshair whose legend shows the bar's date, prices, stroke and
+// segment values and the band of the zone of each level in the precision of
+// the prices. The bars travel as compact columns (see chart_data.h), a few
+// bytes per bar.
 std::string RenderChartHtml(const ChartInput& input);
 
 }  // namespace strokeseg::chart

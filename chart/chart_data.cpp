@@ -46,6 +46,11 @@ void ForEachPrice(const ChartInput& input, Visit visit) {
             if (IsDrawablePrice(point.value)) visit(point.value);
         }
     }
+    for (const ChartZone& zone : input.zones) {
+        for (const float price : {zone.zd, zone.zg}) {
+            if (IsDrawablePrice(price)) visit(price);
+        }
+    }
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ Range PriceRange(const ChartInput& input) {
     const size_t n = input.bars.size();
     for (size_t i = 1; i + 1 < n && i < input.strokes.size(); ++i) range.Add(input.strokes[i]);
     for (size_t i = 0; i < n && i < input.segments.size(); ++i) range.Add(input.segments[i]);
+    for (const ChartPoint& point : SegmentTail(input)) range.Add(point.value);
     return range;
 }
 
@@ -54,6 +55,43 @@ bool IsDrawablePrice(float value) { return std::isfinite(value) && value > 0.0f;
 
 bool IsDrawableBar(const ChartBar& bar) {
     return IsDrawablePrice(bar.high) && IsDrawablePrice(bar.low);
+}
+
+bool IsDrawableZone(const ChartZone& zone, size_t barCount) {
+    return zone.firstBar >= 0 && zone.firstBar <= zone.lastBar &&
+           static_cast<size_t>(zone.lastBar) < barCount && IsDrawablePrice(zone.zd) &&
+           IsDrawablePrice(zone.zg) && zone.zd < zone.zg;
+}
+
+std::vector<ChartPoint> SegmentTail(const ChartInput& input) {
+    std::vector<ChartPoint> tail;
+    const auto n = static_cast<int32_t>(std::min<size_t>(input.bars.size(), INT32_MAX));
+    const auto onChart = [n](const ChartPoint& point) {
+        return point.bar >= 0 && point.bar < n && IsDrawablePrice(point.value);
+    };
+    const ChartPoint* last = nullptr;
+    for (auto p = input.segmentExtremes.rbegin(); p != input.segmentExtremes.rend(); ++p) {
+        if (onChart(*p)) {
+            last = &*p;
+            break;
+        }
+    }
+    if (last != nullptr) tail.push_back(*last);
+    const ChartPoint* held = input.heldSegmentExtreme ? &*input.heldSegmentExtreme : nullptr;
+    if (held != nullptr && onChart(*held) && (last == nullptr || held->bar > last->bar)) {
+        tail.push_back(*held);
+        tail.back().provisional = true;
+    }
+    if (tail.empty()) return tail;
+    const ChartPoint& end = tail.back();
+    const ChartBar& current = input.bars[static_cast<size_t>(n - 1)];
+    if (end.bar < n - 1 && IsDrawableBar(current) && IsDrawablePrice(current.close)) {
+        // The leg runs towards the opposite kind of extreme.
+        const PointKind kind = end.kind == PointKind::Top ? PointKind::Bottom : PointKind::Top;
+        tail.push_back(ChartPoint{n - 1, kind, current.close, true});
+    }
+    if (tail.size() < 2) tail.clear();
+    return tail;
 }
 
 ChartLayout LayoutChart(const ChartInput& input) {

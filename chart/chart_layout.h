@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "chart.h"
 #include "price_ticks.h"
@@ -15,6 +16,16 @@ bool IsDrawablePrice(float value);
 
 // A bar is drawn when its high and low are drawable.
 bool IsDrawableBar(const ChartBar& bar);
+
+// Where the segment line goes on past its last listed extreme, all of it
+// provisional: from that extreme (the first point) to the held extreme when
+// it lies after it, then to the last bar at its close when that is drawable
+// and further on. Empty when the line goes nowhere further.
+std::vector<ChartPoint> SegmentTail(const ChartInput& input);
+
+// A zone is drawn when its bars are on the chart, in order, and its band
+// has drawable prices and a positive width.
+bool IsDrawableZone(const ChartZone& zone, size_t barCount);
 
 struct ChartLayout {
     double width = 0.0, height = 0.0;

@@ -12,6 +12,11 @@ constexpr const char* kStrokeColour = "#1f5fd6";
 constexpr const char* kSegmentColour = "#f08c00";
 constexpr const char* kStrokeWidth = "1.6";
 constexpr const char* kSegmentWidth = "2.8";
+// Zones are bands in their level's line colour at these opacities: an open
+// or provisional one lighter, an open one with a dashed edge.
+constexpr const char* kZoneFillOpacity = "0.14";
+constexpr const char* kLightZoneFillOpacity = "0.07";
+constexpr const char* kZoneEdgeOpacity = "0.6";
 
 constexpr const char* kBackgroundColour = "#ffffff";
 constexpr const char* kPlotColour = "#fbfcfe";
@@ -20,6 +25,10 @@ constexpr const char* kGridColour = "#e8ebf0";
 constexpr const char* kTitleColour = "#1d2330";
 constexpr const char* kAxisTextColour = "#4f5665";
 constexpr const char* kFontFamily = "DejaVu Sans, Verdana, Arial, sans-serif";
+
+inline const char* ZoneColour(ZoneLevel level) {
+    return level == ZoneLevel::Stroke ? kStrokeColour : kSegmentColour;
+}
 
 inline const char* UpColour(CandleColours colours) {
     return colours == CandleColours::RedUp ? kRedColour : kGreenColour;

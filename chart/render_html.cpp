@@ -69,6 +69,27 @@ std::string PointsObject(const std::vector<ChartPoint>& points, size_t barCount,
            "\",\"flags\":\"" + flags + "\"}";
 }
 
+// The zones that the page can draw: on the chart, with a band of drawable
+// prices. Flags: one digit per zone, 1 a segment-level zone, plus 2 when it
+// ended, plus 4 when provisional.
+std::string ZonesObject(const std::vector<ChartZone>& zones, size_t barCount, int decimals) {
+    std::vector<int64_t> first, last, zg, zd;
+    std::string flags;
+    for (const ChartZone& zone : zones) {
+        const int64_t top = TicksOf(zone.zg, decimals), bottom = TicksOf(zone.zd, decimals);
+        if (!IsDrawableZone(zone, barCount) || top == 0 || bottom == 0) continue;
+        first.push_back(zone.firstBar);
+        last.push_back(zone.lastBar);
+        zg.push_back(top);
+        zd.push_back(bottom);
+        flags += static_cast<char>('0' + (zone.level == ZoneLevel::Segment ? 1 : 0) +
+                                   (zone.ended ? 2 : 0) + (zone.provisional ? 4 : 0));
+    }
+    return "{\"first\":\"" + DeltaColumn(first) + "\",\"last\":\"" + DeltaColumn(last) +
+           "\",\"zg\":\"" + DeltaColumn(zg) + "\",\"zd\":\"" + DeltaColumn(zd) + "\",\"flags\":\"" +
+           flags + "\"}";
+}
+
 std::string ChartData(const ChartInput& input) {
     const int decimals = PriceDecimals(input);
     const size_t n = input.bars.size();
@@ -89,6 +110,8 @@ std::string ChartData(const ChartInput& input) {
     data += ",\"volume\":" + (input.hasVolume ? "\"" + VolumeColumn(input) + "\"" : "null");
     data += ",\"strokes\":" + PointsObject(input.strokeEndpoints, n, decimals);
     data += ",\"segments\":" + PointsObject(input.segmentExtremes, n, decimals);
+    data += ",\"segmentTail\":" + PointsObject(SegmentTail(input), n, decimals);
+    data += ",\"zones\":" + ZonesObject(input.zones, n, decimals);
     data += "}";
     return data;
 }
@@ -123,11 +146,17 @@ std::string RenderChartHtml(const ChartInput& input) {
     if (!input.note.empty()) page += "<span class=\"note\">" + XmlEscape(input.note) + "</span>";
     page += "<span id=\"keys\">" + Key("up bar", UpColour(input.colours), true) +
             Key("down bar", DownColour(input.colours), true) +
-            Key("strokes", kStrokeColour, false) + Key("segments", kSegmentColour, false) +
-            "</span></header>\n";
+            Key("strokes", kStrokeColour, false) + Key("segments", kSegmentColour, false);
+    if (!input.zones.empty()) {
+        // The bands' colours at about their opacity, as #RRGGBBAA.
+        page += Key("stroke zones", (std::string(kStrokeColour) + "40").c_str(), true) +
+                Key("segment zones", (std::string(kSegmentColour) + "40").c_str(), true);
+    }
+    page += "</span><button id=\"whole\" type=\"button\">whole history</button></header>\n";
     page += "<div id=\"legend\"></div>\n<div id=\"chart\"></div>\n";
     page +=
-        "<footer>Wheel: zoom, drag: pan, double click on an axis: reset. Dashed: could "
+        "<footer>Wheel: zoom, drag: pan, double click on an axis: reset; whole history: every "
+        "bar in view, pressed again the latest. Dashed: could "
         "still move as bars come in. Chart drawn with " +
         XmlEscape(web::kLibraryAttribution) +
         ", <a href=\"https://www.tradingview.com/\">tradingview.com</a>, Apache License 2.0."

@@ -288,6 +288,43 @@ void AppendSegments(const ChartInput& input, const ChartLayout& layout, std::str
     line.End();
 }
 
+// The zones as bands under the candles; those off the chart or without a
+// drawable band are left out.
+void AppendZones(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
+    *svg += "<g class=\"zones\">";
+    for (const ChartZone& zone : input.zones) {
+        if (!IsDrawableZone(zone, static_cast<size_t>(layout.barCount))) continue;
+        // An open zone goes on through the last bar.
+        const int32_t end = zone.ended ? zone.lastBar : layout.barCount - 1;
+        const bool light = !zone.ended || zone.provisional;
+        const double left = BarX(layout, zone.firstBar), top = PriceY(layout, zone.zg);
+        std::string name =
+            zone.level == ZoneLevel::Stroke ? "zone stroke-zone" : "zone segment-zone";
+        if (!zone.ended) name += " open";
+        if (zone.provisional) name += " provisional";
+        *svg += "<rect" + Attr("class", name) + Attr("x", N(left)) + Attr("y", N(top)) +
+                Attr("width", N(BarX(layout, end) - left)) +
+                Attr("height", N(PriceY(layout, zone.zd) - top)) +
+                Attr("fill", ZoneColour(zone.level)) +
+                Attr("fill-opacity", light ? kLightZoneFillOpacity : kZoneFillOpacity) +
+                Attr("stroke", ZoneColour(zone.level)) + Attr("stroke-opacity", kZoneEdgeOpacity) +
+                " stroke-width=\"1\"" + (zone.ended ? "" : " stroke-dasharray=\"4 3\"") + "/>";
+    }
+    *svg += "</g>\n";
+}
+
+// The line's provisional continuation past its last extreme, dashed.
+void AppendSegmentTail(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
+    const std::vector<ChartPoint> tail = SegmentTail(input);
+    if (tail.empty()) return;
+    std::string points;
+    for (const ChartPoint& point : tail) {
+        if (!points.empty()) points += ' ';
+        points += Point(layout, point.bar, point.value);
+    }
+    *svg += Polyline("segment-tail", kSegmentColour, kSegmentWidth, points, LineDash::Dashed);
+}
+
 void AppendNoDataNote(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
     const char* note = input.bars.empty() ? "No bars to draw" : "No prices to draw";
     *svg += "<text class=\"no-data\"" + Attr("x", N(layout.plotLeft + layout.plotWidth / 2)) +
@@ -317,9 +354,11 @@ std::string SvgElement(const ChartInput& input, const ChartLayout& layout) {
     AppendPriceAxis(layout, &svg);
     AppendDateAxis(input, layout, &svg);
     if (layout.hasPrices) {
+        AppendZones(input, layout, &svg);
         AppendCandles(input, layout, &svg);
         AppendStrokes(input, layout, &svg);
         AppendSegments(input, layout, &svg);
+        AppendSegmentTail(input, layout, &svg);
     }
     if (DrawableCount(input) == 0) AppendNoDataNote(input, layout, &svg);
     svg += "</svg>";

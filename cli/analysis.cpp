@@ -56,8 +56,13 @@ bool Analyse(const AnalysisLibrary& library, const readers::PriceHistory& histor
     // host would, as valid series.
     library.segments(dataLen, analysis->segments.data(), analysis->strokes.data(),
                      history.low.data(), thirdSeries);
-    return ListExtremes(history, thirdSeries, &analysis->strokeEndpoints,
-                        &analysis->segmentExtremes, error);
+    if (!ListExtremes(history, thirdSeries, &analysis->strokeEndpoints, &analysis->segmentExtremes,
+                      error)) {
+        return false;
+    }
+    Extreme held{};
+    if (HeldSegmentExtreme(analysis->strokes, &held)) analysis->heldSegmentExtreme = held;
+    return true;
 }
 
 }  // namespace strokeseg::cli

@@ -2,6 +2,7 @@
 // series, function 2 on its output, both through the library's table.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct Analysis {
     std::vector<float> segments;  // out of function 2
     std::vector<Extreme> strokeEndpoints;
     std::vector<Extreme> segmentExtremes;
+    // The segment extreme held back at the end, when function 2 holds one.
+    std::optional<Extreme> heldSegmentExtreme;
 };
 
 // Reads the price file and chooses its third series from the word asked

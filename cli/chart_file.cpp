@@ -34,15 +34,18 @@ std::string Thousands(int64_t value) {
     return digits;
 }
 
+// The extreme as a point of a chart whose bar 0 is the history's bar first.
+chart::ChartPoint PointOf(const Extreme& extreme, size_t first) {
+    return {static_cast<int32_t>(static_cast<size_t>(extreme.bar) - first),
+            extreme.kind == ExtremeKind::Top ? chart::PointKind::Top : chart::PointKind::Bottom,
+            extreme.value, extreme.provisional};
+}
+
 void AddPoints(const std::vector<Extreme>& extremes, size_t first, size_t end,
                std::vector<chart::ChartPoint>* points) {
     for (const Extreme& extreme : extremes) {
         const auto bar = static_cast<size_t>(extreme.bar);
-        if (bar < first || bar >= end) continue;
-        points->push_back(
-            {static_cast<int32_t>(bar - first),
-             extreme.kind == ExtremeKind::Top ? chart::PointKind::Top : chart::PointKind::Bottom,
-             extreme.value, extreme.provisional});
+        if (bar >= first && bar < end) points->push_back(PointOf(extreme, first));
     }
 }
 
@@ -92,6 +95,10 @@ strokeseg::chart::ChartInput ChartInputFor(const ChartRequest& request, const st
     }
     AddPoints(analysis.strokeEndpoints, first, bars, &input.strokeEndpoints);
     AddPoints(analysis.segmentExtremes, first, bars, &input.segmentExtremes);
+    const auto& held = analysis.heldSegmentExtreme;
+    if (held && static_cast<size_t>(held->bar) >= first) {
+        input.heldSegmentExtreme = PointOf(*held, first);
+    }
     return input;
 }
 

@@ -1,5 +1,7 @@
 #include "extremes.h"
 
+#include "common/series.h"
+#include "segment_chain.h"
 #include "strokeseg/analysis.h"
 
 namespace strokeseg::cli {
@@ -38,6 +40,27 @@ bool ListExtremes(const readers::PriceHistory& history, const float* third,
     *strokeEndpoints = ExtremesOf(lists, STROKESEG_STROKE);
     *segmentExtremes = ExtremesOf(lists, STROKESEG_SEGMENT);
     strokeseg_lists_free(lists);
+    return true;
+}
+
+bool HeldSegmentExtreme(const std::vector<float>& marks, Extreme* held) {
+    std::vector<analysis::Mark> list;
+    for (size_t b = 0; b < marks.size(); ++b) {
+        if (IsMark(marks[b])) list.push_back(analysis::Mark{static_cast<int32_t>(b), marks[b]});
+    }
+    // The steps as function 2 runs them; only where they leave the last
+    // extreme matters here, not what they write.
+    struct Unwritten {
+        void Pop() {}
+        void Push(const strokeseg_point&) {}
+    } unwritten;
+    SegmentFractal lastfx = StartSegmentFractal();
+    analysis::RunSegmentSteps(
+        &lastfx, 3, static_cast<int32_t>(list.size()),
+        [&](int32_t i) { return list[static_cast<size_t>(i)]; }, &unwritten);
+    if (lastfx.kind == FractalNone || !lastfx.pending) return false;
+    *held = Extreme{lastfx.bar, lastfx.kind == FractalTop ? ExtremeKind::Top : ExtremeKind::Bottom,
+                    lastfx.value, true};
     return true;
 }
 

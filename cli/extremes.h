@@ -36,4 +36,9 @@ bool ListExtremes(const readers::PriceHistory& history, const float* third,
                   std::vector<Extreme>* strokeEndpoints, std::vector<Extreme>* segmentExtremes,
                   std::string* error);
 
+// The segment extreme that function 2 holds back at the end of marks (its
+// output series 1), waiting for the next opposite extreme to confirm it:
+// the segment line does not reach it yet. False when none is held.
+bool HeldSegmentExtreme(const std::vector<float>& marks, Extreme* held);
+
 }  // namespace strokeseg::cli

@@ -63,6 +63,12 @@
   }
 
   var container = document.getElementById("chart");
+  // Zooming out goes as far as the whole history on a screen's width (bars
+  // a fraction of a pixel apart), and no further than the library's own
+  // half pixel for short ones.
+  var recentSpacing = 6;
+  var minBarSpacing = Math.min(0.5, Math.max(window.screen.width, container.clientWidth, 400) /
+                                    Math.max(n, 1) / 2);
   var chart = LWC.createChart(container, {
     autoSize: true,
     layout: { background: { color: "#ffffff" }, textColor: "#4f5665",
@@ -70,9 +76,11 @@
               panes: { separatorColor: "#c3c9d4" } },
     grid: { vertLines: { color: "#eef0f4" }, horzLines: { color: "#eef0f4" } },
     crosshair: { mode: LWC.CrosshairMode.Normal },
-    rightPriceScale: { borderColor: "#c3c9d4" },
+    // A label that the pane's edge would cut is left out.
+    rightPriceScale: { borderColor: "#c3c9d4", entireTextOnly: true },
     timeScale: { borderColor: "#c3c9d4", timeVisible: data.intraday, secondsVisible: false,
-                 rightOffset: 4, maxBarSpacing: 40 },
+                 rightOffset: 4, barSpacing: recentSpacing, maxBarSpacing: 40,
+                 minBarSpacing: minBarSpacing },
     localization: { timeFormatter: timeText },
   });
 
@@ -107,8 +115,27 @@
     }
   }
   candles.setData(candleData);
-  // A short history fills the width rather than crowding the right edge.
-  if (n * 6 < container.clientWidth) chart.timeScale().fitContent();
+  // The first view: the latest bars at their usual spacing; a short history
+  // fills the width rather than crowding the right edge.
+  function showRecent() {
+    if (n * recentSpacing < container.clientWidth) {
+      chart.timeScale().fitContent();
+    } else {
+      chart.timeScale().applyOptions({ barSpacing: recentSpacing });
+      chart.timeScale().scrollToRealTime();
+    }
+  }
+  showRecent();
+  // The button shows the whole history at once, and pressed again the first
+  // view.
+  document.getElementById("whole").addEventListener("click", function () {
+    var range = chart.timeScale().getVisibleLogicalRange();
+    if (range !== null && (range.from > 0.5 || range.to < n - 1.5)) {
+      chart.timeScale().fitContent();
+    } else {
+      showRecent();
+    }
+  });
 
   var volumes = null;
   if (volume) {
@@ -126,6 +153,7 @@
     }
     volumes.setData(volumeData);
     chart.panes()[1].setHeight(Math.round(container.clientHeight * 0.2));
+    volumes.priceScale().applyOptions({ entireTextOnly: true });
   }
 
   // The points of a line: bar, price in ticks, kind and whether provisional.
@@ -143,6 +171,12 @@
   }
   var strokePoints = pointsOf(data.strokes);
   var segmentPoints = pointsOf(data.segments);
+  // Where the segment line goes on past its last extreme (the first point
+  // of the tail): the extreme held back at the end, if any, then the live
+  // leg, which ends at the last bar.
+  var segmentTail = pointsOf(data.segmentTail).slice(1);
+  segmentTail.forEach(function (point) { point.held = point.bar < n - 1; point.live = !point.held; });
+  var segmentLinePoints = segmentPoints.concat(segmentTail);
 
   // A line through its points, solid up to the last settled point and dashed
   // from there through the provisional ones.
@@ -169,8 +203,88 @@
     return { solid: solid, dashed: dashed };
   }
   // Segments first, so that the strokes are drawn over them.
-  var segmentLine = addLine(segmentPoints, data.colours.segment, 3);
+  var segmentLine = addLine(segmentLinePoints, data.colours.segment, 3);
   var strokeLine = addLine(strokePoints, data.colours.stroke, 2);
+
+  // The zones: bands from the first bar to the last (an open one through
+  // the last bar of the chart), drawn under the candles by a primitive of
+  // the candle series. Each level is in bar order, and its zones follow one
+  // another (two share at most a bar), so the ones in view are found by
+  // bisection.
+  function zonesOf(list) {
+    var count = list.flags.length;
+    var first = deltaColumn(list.first, count), last = deltaColumn(list.last, count);
+    var zg = deltaColumn(list.zg, count), zd = deltaColumn(list.zd, count);
+    var levels = [[], []];
+    for (var i = 0; i < count; ++i) {
+      var flag = list.flags.charCodeAt(i) - 48;
+      var ended = (flag & 2) !== 0;
+      levels[flag & 1].push({ first: first[i], end: ended ? last[i] : n - 1, last: last[i],
+                              zg: zg[i], zd: zd[i], ended: ended,
+                              provisional: (flag & 4) !== 0 });
+    }
+    return levels;
+  }
+  var zoneLevels = zonesOf(data.zones);
+  var zoneColours = [data.colours.stroke, data.colours.segment];
+  // The index of the last zone of a level that starts at or before bar; -1
+  // for none.
+  function lastZoneFrom(zones, bar) {
+    var lowIndex = -1, highIndex = zones.length - 1;
+    while (lowIndex < highIndex) {
+      var middle = (lowIndex + highIndex + 1) >> 1;
+      if (zones[middle].first <= bar) lowIndex = middle; else highIndex = middle - 1;
+    }
+    return lowIndex;
+  }
+  function zoneAt(zones, bar) {
+    var index = lastZoneFrom(zones, bar);
+    return index >= 0 && zones[index].end >= bar ? zones[index] : null;
+  }
+  function hexAlpha(colour, alpha) {
+    return "rgba(" + parseInt(colour.substr(1, 2), 16) + "," + parseInt(colour.substr(3, 2), 16) +
+      "," + parseInt(colour.substr(5, 2), 16) + "," + alpha + ")";
+  }
+  var zoneLayer = {
+    draw: function (target) {
+      var scale = chart.timeScale();
+      var range = scale.getVisibleLogicalRange();
+      if (!range) return;
+      target.useBitmapCoordinateSpace(function (scope) {
+        var context = scope.context;
+        var h = scope.horizontalPixelRatio, v = scope.verticalPixelRatio;
+        for (var level = 1; level >= 0; --level) {
+          var zones = zoneLevels[level];
+          var colour = zoneColours[level];
+          var fill = hexAlpha(colour, 0.14), lightFill = hexAlpha(colour, 0.07);
+          context.strokeStyle = hexAlpha(colour, 0.6);
+          context.lineWidth = Math.max(1, Math.floor(h));
+          for (var i = Math.max(0, lastZoneFrom(zones, range.from)); i < zones.length; ++i) {
+            var zone = zones[i];
+            if (zone.first > range.to) break;
+            if (zone.end < range.from) continue;
+            var left = scale.logicalToCoordinate(zone.first);
+            var right = scale.logicalToCoordinate(zone.end);
+            var top = candles.priceToCoordinate(price(zone.zg));
+            var bottom = candles.priceToCoordinate(price(zone.zd));
+            if (left === null || right === null || top === null || bottom === null) continue;
+            var x = Math.round(left * h), y = Math.round(top * v);
+            var width = Math.max(1, Math.round(right * h) - x);
+            var height = Math.max(1, Math.round(bottom * v) - y);
+            context.fillStyle = zone.ended && !zone.provisional ? fill : lightFill;
+            context.fillRect(x, y, width, height);
+            context.setLineDash(zone.ended ? [] : [4 * h, 3 * h]);
+            context.strokeRect(x + 0.5, y + 0.5, width, height);
+          }
+        }
+        context.setLineDash([]);
+      });
+    },
+  };
+  var zoneView = { zOrder: function () { return "bottom"; },
+                   renderer: function () { return zoneLayer; } };
+  var zoneViews = [zoneView];
+  candles.attachPrimitive({ paneViews: function () { return zoneViews; } });
 
   // Markers at the stroke endpoints, in the segment colour where a segment
   // turns; their values only where the bars are wide enough to read them.
@@ -184,12 +298,24 @@
     if (detail === markerDetail) return;
     markerDetail = detail;
     if (detail === 0) { markers.setMarkers([]); return; }
-    markers.setMarkers(strokePoints.map(function (point) {
+    var list = strokePoints.map(function (point) {
       var colour = segmentBars[point.bar] ? data.colours.segment : data.colours.stroke;
-      return { time: timeOf(point.bar), position: point.top ? "aboveBar" : "belowBar",
+      // At the endpoint's own price, where the line turns: the endpoint of
+      // a run of merged bars is the run's extreme, which need not be its
+      // own bar's high or low.
+      return { time: timeOf(point.bar), position: point.top ? "atPriceTop" : "atPriceBottom",
+               price: price(point.ticks),
                shape: point.top ? "arrowDown" : "arrowUp", color: colour, size: 0.6,
                text: detail === 2 ? text(point.ticks) : "" };
-    }));
+    });
+    segmentTail.forEach(function (point) {
+      if (!point.held) return;
+      list.push({ time: timeOf(point.bar), position: "atPriceMiddle", price: price(point.ticks),
+                  shape: "circle", color: data.colours.segment, size: 0.8,
+                  text: detail === 2 ? "held" : "" });
+    });
+    list.sort(function (a, b) { return a.time - b.time; });
+    markers.setMarkers(list);
   }
   showMarkers();
   chart.timeScale().subscribeVisibleLogicalRangeChange(showMarkers);
@@ -223,7 +349,9 @@
     if (value === null) return "\u2013";
     var result = text(value.ticks);
     if (value.point) {
-      result += (value.point.top ? " top" : " bottom") + (value.point.provisional ? " (provisional)" : "");
+      result += value.point.live ? " now (provisional)"
+        : (value.point.top ? " top" : " bottom") +
+          (value.point.held ? " (held, provisional)" : value.point.provisional ? " (provisional)" : "");
     }
     return result;
   }
@@ -237,7 +365,15 @@
     field("C", text(close[bar]));
     if (volume) field("V", isFinite(volume[bar]) ? String(volume[bar]) : "\u2013");
     field("stroke", lineText(lineValue(strokePoints, bar)), "stroke");
-    field("segment", lineText(lineValue(segmentPoints, bar)), "segment");
+    field("segment", lineText(lineValue(segmentLinePoints, bar)), "segment");
+    [["stroke zone", "stroke"], ["segment zone", "segment"]].forEach(function (name, level) {
+      if (zoneLevels[level].length === 0) return;
+      var zone = zoneAt(zoneLevels[level], bar);
+      field(name[0], zone === null ? "\u2013"
+                                   : text(zone.zd) + "\u2013" + text(zone.zg) +
+                                     (zone.ended ? "" : " open") +
+                                     (zone.provisional ? " (provisional)" : ""), name[1]);
+    });
   }
   // Bars by time, for the crosshair, which reports times.
   function barAt(time) {
@@ -256,5 +392,6 @@
 
   // For tests and for the console: the chart and its series.
   window.strokesegChart = { chart: chart, candles: candles, volumes: volumes,
-                            strokes: strokeLine, segments: segmentLine, barAt: barAt };
+                            strokes: strokeLine, segments: segmentLine, markers: markers,
+                            barAt: barAt, zones: zoneLevels };
 })();

@@ -15,22 +15,6 @@ namespace strokeseg::chart {
 
 namespace {
 
-// Ten bars with a top at bar 2 (high 14) and a bottom at bar 6 (low 8). The
-// first and the last stroke value stand for the third input (100, 111) and
-// lie far outside the prices: they must neither be drawn nor stretch the scale.
-ChartInput TenBarFixture() {
-    ChartInput input;
-    input.title = "Fixture";
-    input.bars = {{"2024-01-02", 10, 11, 9, 10.5f},     {"2024-01-03", 10.5f, 12, 10, 11.5f},
-                  {"2024-01-04", 11.5f, 14, 11, 13},    {"2024-01-05", 13, 13.5f, 11.5f, 12},
-                  {"2024-01-08", 12, 12.5f, 10, 10.5f}, {"2024-01-09", 10.5f, 11, 9, 9.5f},
-                  {"2024-01-10", 9.5f, 10, 8, 8.5f},    {"2024-01-11", 8.5f, 10.5f, 8.5f, 10},
-                  {"2024-01-12", 10, 12, 9.5f, 11.5f},  {"2024-01-15", 11.5f, 13, 11, 12.5f}};
-    input.strokes = {100, 0, 14, 0, 0, 0, 8, 0, 0, 111};
-    input.segments = {0, 0, 14, 12.5f, 11, 9.5f, 8, 0, 0, 0};
-    return input;
-}
-
 constexpr double kPixel = 0.011;  // coordinates are written with two decimals
 
 // Price of a y position, from the first two price-axis ticks.

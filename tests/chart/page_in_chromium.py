@@ -10,8 +10,12 @@ checks: no request leaves the page, no console error or exception, the
 chart's canvases hold pixels of the stroke and of the segment colour, a wheel
 turn zooms and a drag pans the visible range, and the legend under the
 crosshair shows the hovered bar's date, open, high, low and close as the
-tool's result has them, in the precision of the file. Size, bytes per bar
-and load time of each page are printed, not checked.
+tool's result has them, in the precision of the file. Then what users
+reported of the page, each a row of REPORTED below, checked on every page:
+markers at the line's own price, zooming out to the whole history, no
+price label cut at the top of a pane, and the segment line going on to the
+last bar. Size, bytes per bar and load time of each page are printed, not
+checked.
 
 Fails (never skips) when Chromium is missing.
 """
@@ -117,6 +121,119 @@ COUNT_COLOURS = """
 """
 
 
+# Text pixels (the axis colour) in the top rows of each pane's price axis:
+# a label there is cut by the pane's edge.
+CUT_LABELS = """
+(function () {
+  var cut = [];
+  document.querySelectorAll("#chart tr").forEach(function (row, index) {
+    var cells = row.querySelectorAll("td");
+    if (cells.length < 3) return;
+    cells[cells.length - 1].querySelectorAll("canvas").forEach(function (canvas) {
+      if (!canvas.width || !canvas.height) return;
+      var pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, 2).data;
+      for (var i = 0; i < pixels.length; i += 4) {
+        if (Math.abs(pixels[i] - 0x4f) + Math.abs(pixels[i + 1] - 0x56) +
+            Math.abs(pixels[i + 2] - 0x65) < 90 && pixels[i + 3] > 100) { cut.push(index); return; }
+      }
+    });
+  });
+  return cut;
+})()
+"""
+
+
+def markers_off_the_line(browser, rows, first):
+    """Markers at the stroke endpoints stand at the line's vertex: at the
+    endpoint's own price, which for the endpoint of a run of merged bars is
+    not its bar's high or low."""
+    result = browser.evaluate("""(function () {
+      var c = strokesegChart, line = {};
+      c.strokes.solid.data().concat(c.strokes.dashed.data()).forEach(function (p) {
+        line[p.time] = p.value; });
+      var off = [], merged = 0;
+      var candles = {};
+      c.candles.data().forEach(function (bar) { candles[bar.time] = bar; });
+      c.markers.markers().forEach(function (m) {
+        if (m.shape === "circle") return;
+        var top = m.shape === "arrowDown";
+        if (line[m.time] === undefined || m.price !== line[m.time] ||
+            m.position !== (top ? "atPriceTop" : "atPriceBottom")) off.push(m);
+        if (line[m.time] !== (top ? candles[m.time].high : candles[m.time].low)) merged++;
+      });
+      return { off: off.slice(0, 3), merged: merged,
+               count: c.markers.markers().filter(function (m) { return m.shape !== "circle"; }).length };
+    })()""")
+    check(result["count"] > 0, "no markers in the default view")
+    check(not result["off"], "markers off the line's vertex: %r" % result["off"])
+    return "%d of %d endpoints off their bar's high or low" % (result["merged"], result["count"])
+
+
+def wheel_out_to_the_whole_history(browser, rows, first):
+    """Wheel turns away from the screen show, in the end, every bar."""
+    n = len(rows)
+    x, y = WIDTH // 2, HEIGHT // 3
+    for _ in range(80):
+        shown = visible_range(browser)
+        if shown["from"] <= 0 and shown["to"] >= n - 1:
+            break
+        browser.mouse("mouseWheel", x, y, deltaX=0, deltaY=600)
+        settle(browser)
+    shown = visible_range(browser)
+    check(shown["from"] <= 0 and shown["to"] >= n - 1,
+          "zoomed out as far as it goes, %r of %d bars in view" % (shown, n))
+    return "all %d bars in view at %.3f px a bar" % (
+        n, browser.evaluate("strokesegChart.chart.timeScale().options().barSpacing"))
+
+
+def button_shows_the_whole_history_and_the_first_view(browser, rows, first):
+    n = len(rows)
+    box = browser.evaluate("(function () { var r = document.getElementById('whole')"
+                           ".getBoundingClientRect(); return [r.left + r.width / 2,"
+                           " r.top + r.height / 2]; })()")
+    for press in ("mousePressed", "mouseReleased"):
+        browser.mouse(press, box[0], box[1], button="left", buttons=1, clickCount=1)
+    settle(browser)
+    whole = visible_range(browser)
+    check(whole["from"] <= 0 and whole["to"] >= n - 1, "the button showed %r of %d bars" % (whole, n))
+    for press in ("mousePressed", "mouseReleased"):
+        browser.mouse(press, box[0], box[1], button="left", buttons=1, clickCount=1)
+    settle(browser)
+    again = visible_range(browser)
+    check(abs(again["from"] - first["from"]) < 1 and abs(again["to"] - first["to"]) < 1,
+          "pressed again, %r rather than the first view %r" % (again, first))
+    return ""
+
+
+def no_label_cut_at_a_pane_top(browser, rows, first):
+    cut = browser.evaluate(CUT_LABELS)
+    check(not cut, "a price label is cut at the top of pane row %r" % cut)
+    return ""
+
+
+def segment_line_reaches_the_last_bar(browser, rows, first):
+    """The segment line goes on past its last written extreme, dashed, through
+    the extreme held back at the end, to the last bar."""
+    if not any(float(row["segment"]) > 0 for row in rows):
+        return "no segment"
+    last = browser.evaluate("(function () { var d = strokesegChart.segments.dashed.data();"
+                            " return d.length ? d[d.length - 1].time : null; })()")
+    check(last == browser.evaluate("strokesegChart.candles.data()[%d].time" % (len(rows) - 1)),
+          "the segment line ends before the last bar")
+    return ""
+
+
+# What users reported, one row each: a name and a check of the open page,
+# which returns a note to print.
+REPORTED = [
+    ("markers at the line's price", markers_off_the_line),
+    ("no label cut at a pane's top", no_label_cut_at_a_pane_top),
+    ("segment line to the last bar", segment_line_reaches_the_last_bar),
+    ("button: whole history, then the first view", button_shows_the_whole_history_and_the_first_view),
+    ("wheel out to the whole history", wheel_out_to_the_whole_history),
+]
+
+
 def check_page(page, rows, decimals, screenshot):
     url = "file://" + os.path.abspath(page)
     with Browser(WIDTH, HEIGHT) as browser:
@@ -206,8 +323,17 @@ def check_page(page, rows, decimals, screenshot):
                 problems.append("console error: %r" % params["args"])
             elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
                 problems.append("log error: " + params["entry"]["text"])
+        notes = []
+        for name, reported in REPORTED:
+            try:
+                note = reported(browser, rows, first)
+            except Failure as failure:
+                raise Failure("%s: %s" % (name, failure))
+            if note:
+                notes.append(note)
+
         check(not problems, "; ".join(problems))
-        return load_seconds, " ".join(legend[1].split())
+        return load_seconds, " ".join(legend[1].split()) + "; " + "; ".join(notes)
 
 
 def main():

@@ -47,6 +47,8 @@ cli::Analysis Analyse(const readers::PriceHistory& history) {
                            &analysis.segmentExtremes, &error)) {
         throw std::runtime_error(error);
     }
+    cli::Extreme held{};
+    if (cli::HeldSegmentExtreme(analysis.strokes, &held)) analysis.heldSegmentExtreme = held;
     return analysis;
 }
 
@@ -86,6 +88,19 @@ ChartInput AnalysedChart(const std::string& title, const readers::PriceHistory& 
     std::string warning;
     return cli::ChartInputFor(cli::ChartRequest{"chart.html", false, 0}, title, history,
                               Analyse(history), &warning);
+}
+
+ChartInput TenBarFixture() {
+    ChartInput input;
+    input.title = "Fixture";
+    input.bars = {{"2024-01-02", 10, 11, 9, 10.5f},     {"2024-01-03", 10.5f, 12, 10, 11.5f},
+                  {"2024-01-04", 11.5f, 14, 11, 13},    {"2024-01-05", 13, 13.5f, 11.5f, 12},
+                  {"2024-01-08", 12, 12.5f, 10, 10.5f}, {"2024-01-09", 10.5f, 11, 9, 9.5f},
+                  {"2024-01-10", 9.5f, 10, 8, 8.5f},    {"2024-01-11", 8.5f, 10.5f, 8.5f, 10},
+                  {"2024-01-12", 10, 12, 9.5f, 11.5f},  {"2024-01-15", 11.5f, 13, 11, 12.5f}};
+    input.strokes = {100, 0, 14, 0, 0, 0, 8, 0, 0, 111};
+    input.segments = {0, 0, 14, 12.5f, 11, 9.5f, 8, 0, 0, 0};
+    return input;
 }
 
 ChartInput SampleFileChart(const std::string& path, size_t maxBars) {

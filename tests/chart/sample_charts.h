@@ -23,6 +23,12 @@ ChartInput RandomWalkChart(size_t count);
 // The chart input of a history, analysed with the close as the third series.
 ChartInput AnalysedChart(const std::string& title, const readers::PriceHistory& history);
 
+// Ten bars with a top at bar 2 (high 14) and a bottom at bar 6 (low 8), as
+// series only (no lists). The first and the last stroke value stand for the
+// third input (100, 111) and lie far outside the prices: they must neither
+// be drawn nor stretch the scale.
+ChartInput TenBarFixture();
+
 // Full path of a file in the project's data folder.
 std::string DataFile(const std::string& name);
 
