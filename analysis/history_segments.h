@@ -22,6 +22,7 @@
 #include "common/series.h"
 #include "common/simd.h"
 #include "segment_chain.h"
+#include "segments/segment_reach.h"
 #include "strokeseg/analysis.h"
 
 #if defined(STROKESEG_HAS_SSE2)
@@ -57,10 +58,7 @@ struct HistorySegments {
     // the one before it).
     uint32_t readsThatCount[3] = {7u, 7u, 7u};
     bool readsTaken = false;  // where the steps run one stroke behind the stable marks
-    struct Reach {
-        uint32_t flip;
-        float level;
-    } reachers[3][2]{};
+    StrokeReach reachers[3][2]{};
     // Whether the other answer for bar t's mark was found to give the same
     // extremes.
     bool lastBarIrrelevant = false;
@@ -71,16 +69,36 @@ struct HistorySegments {
     bool tailQuiet = false;
     // What the bars up to the next endpoint are watched for (masks of eight
     // lanes): bar t's mark came (marked 0) or went (marked all ones) or,
-    // where watched, the answer "the stroke reaches it" (value ^ flip <=
-    // level) differs from decides.
+    // where watched, the answer "the stroke reaches it" (by reach) differs
+    // from decides.
     struct Watch {
         uint32_t marked;
         uint32_t watched;
         uint32_t decides;
-        uint32_t flip;
-        float level;
-    } watch{0, 0, 0, 0, 0.0f};
+        StrokeReach reach;
+    } watch{0, 0, 0, StrokeReach{0, 0.0f}};
 };
+
+// Whether a stroke the tail's steps examine may be a segment candidate, from
+// the reads of a tail of tailCount marks (0 to 2): a candidate reaches both
+// marks of the stroke two after it. With two tail marks the last stroke
+// examined reaches both (reads bits 0 and 1) or the one before it the first
+// (bit 2); with one, the stroke examined reaches it (bit 0).
+constexpr bool TailMayHoldCandidate(uint32_t tailCount, uint32_t reads) {
+    return (tailCount == 1 && (reads & 1u) != 0) ||
+           (tailCount == 2 && ((reads & 3u) == 3u || (reads & 4u) != 0));
+}
+
+// Bit (tailCount << 3 | reads) tells that no such stroke is a candidate.
+constexpr uint32_t kTailsWithoutCandidate = [] {
+    uint32_t bits = 0;
+    for (uint32_t tailCount = 0; tailCount < 3; ++tailCount) {
+        for (uint32_t reads = 0; reads < 8; ++reads) {
+            if (!TailMayHoldCandidate(tailCount, reads)) bits |= 1u << (tailCount << 3 | reads);
+        }
+    }
+    return bits;
+}();
 
 // A mark made stable.
 inline void AddStableMark(HistorySegments* segments, const Mark& mark) {
@@ -104,31 +122,21 @@ inline void AddStableMark(HistorySegments* segments, const Mark& mark) {
         for (uint32_t& count : segments->readsThatCount) count = 7u;
         return;
     }
-    // A stroke reaches mark v where (v ^ flip) <= level: a down stroke's
-    // high at or above it, an up stroke's low (both negated) at or below.
-    auto reach = [&](int32_t s) {
-        const StrokeRecord& stroke = ring(s);
-        const uint32_t down = MaskOf(stroke.direction == StrokeDown);
-        return HistorySegments::Reach{~down & 0x80000000u,
-                                      SelectFloat(down, stroke.high, -stroke.low)};
-    };
-    const HistorySegments::Reach last = reach(stable - 2);
-    const HistorySegments::Reach before = reach(stable - 3);
+    const StrokeReach last = ReachOf(ring(stable - 2));
+    const StrokeReach before = ReachOf(ring(stable - 3));
     segments->reachers[1][0] = before;
     segments->reachers[2][0] = last;
     segments->reachers[2][1] = before;
     // A stroke can be a candidate only where it reaches as far as the stroke
-    // two before it does (its high for a down stroke, its low for an up one).
-    auto mayBe = [&](int32_t s) {
-        const StrokeRecord& stroke = ring(s);
-        const StrokeRecord& twoBefore = ring(s - 2);
-        const uint32_t down = MaskOf(stroke.direction == StrokeDown);
-        return StrokeReaches(stroke, SelectFloat(down, twoBefore.high, twoBefore.low));
+    // two before it.
+    auto reachesTwoBefore = [&](int32_t s) {
+        return StrokeReaches(ring(s), LevelToReach(ring(s), ring(s - 2)));
     };
     // The stroke before the last one examined (or the last, with one tail
     // mark) has the stroke from the last stable mark two after it.
-    const uint32_t mayBefore = mayBe(stable - 3) & StrokeReaches(ring(stable - 3), ring.last.value);
-    const uint32_t mayLast = mayBe(stable - 2);
+    const uint32_t mayBefore =
+        reachesTwoBefore(stable - 3) & StrokeReaches(ring(stable - 3), ring.last.value);
+    const uint32_t mayLast = reachesTwoBefore(stable - 2);
     segments->readsThatCount[1] = mayBefore;
     segments->readsThatCount[2] = mayLast * 3u | mayBefore << 2;
 }
@@ -197,24 +205,15 @@ inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* ta
         if (h.readsTaken) {
             // Where the steps run one stroke behind the stable marks, from
             // the strokes' reaches taken as the last stable mark came.
-            const HistorySegments::Reach* r = h.reachers[tailCount];
-            auto reaches = [&](const HistorySegments::Reach& by, float v) {
-                return static_cast<uint32_t>(FloatOf(BitsOf(v) ^ by.flip) <= by.level);
-            };
+            const StrokeReach* r = h.reachers[tailCount];
             const float first = tail[0].value;
-            reads = (reaches(r[0], tail[tailCount - 1].value) | reaches(r[0], first) << 1 |
-                     reaches(r[1], first) << 2) &
+            reads = (Reaches(r[0], tail[tailCount - 1].value) | Reaches(r[0], first) << 1 |
+                     Reaches(r[1], first) << 2) &
                     h.readsThatCount[tailCount];
             lastBarRead = lastBarMark && (h.readsThatCount[tailCount] & 1u) != 0;
-            // A candidate reaches both marks of the stroke two after it:
-            // with two tail marks the last stroke examined reaches both
-            // (bits 0 and 1) and the one before it the first (bit 2); with
-            // one, the stroke examined reaches it (bit 0). Bit (tail marks
-            // << 3 | reads) of this tells that none is one.
-            constexpr uint32_t kNoCandidate = 0xffu | 0x55u << 8 | 0x07u << 16;
-            tailQuiet = (kNoCandidate >> (static_cast<uint32_t>(tailCount) << 3 | reads) & 1u) != 0;
-            watch.flip = r[0].flip;
-            watch.level = r[0].level;
+            tailQuiet = (kTailsWithoutCandidate >> (static_cast<uint32_t>(tailCount) << 3 | reads) &
+                         1u) != 0;
+            watch.reach = r[0];
         } else {
             lastStroke = &h.steps.stable(lastStep);
             reads = StrokeReaches(*lastStroke, tail[tailCount - 1].value);
@@ -241,11 +240,7 @@ inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* ta
     watch.marked = MaskOf(lastBarMark) & 0xffu;
     watch.watched = MaskOf(lastBarRead && !h.lastBarIrrelevant) & 0xffu;
     watch.decides = MaskOf((reads & 1u) != 0) & 0xffu;
-    if (lastStroke != nullptr) {
-        const uint32_t down = MaskOf(lastStroke->direction == StrokeDown);
-        watch.flip = ~down & 0x80000000u;
-        watch.level = SelectFloat(down, lastStroke->high, -lastStroke->low);
-    }
+    if (lastStroke != nullptr) watch.reach = ReachOf(*lastStroke);
     h.sameButLastBar = sameButLastBar;
     h.tailQuiet = tailQuiet;
     if (same) return false;
@@ -282,13 +277,13 @@ inline int32_t FirstTailTurn(const HistorySegments& segments, const float* third
     // Eight bars a step: most stretches end within them, so the loop is
     // mostly left after one step. A first turn at or past `to` means none
     // before it.
-    const __m128 level = _mm_set1_ps(w.level);
-    const __m128 flip = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(w.flip)));
+    const __m128 bound = _mm_set1_ps(w.reach.bound);
+    const __m128 flip = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(w.reach.flip)));
     auto marks = [](__m128 v) {
         return static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpgt_ps(v, _mm_setzero_ps())));
     };
     auto reached = [&](__m128 v) {
-        return static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(_mm_xor_ps(v, flip), level)));
+        return static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(_mm_xor_ps(v, flip), bound)));
     };
     for (; t < to && t + 8 <= bars; t += 8) {
         const __m128 low = _mm_loadu_ps(third + t);
@@ -301,7 +296,7 @@ inline int32_t FirstTailTurn(const HistorySegments& segments, const float* third
 #endif
     for (; t < to; ++t) {
         const uint32_t mark = MaskOf(IsMark(third[t])) & 0xffu;
-        const uint32_t reach = MaskOf(FloatOf(BitsOf(third[t]) ^ w.flip) <= w.level) & 0xffu;
+        const uint32_t reach = MaskOf(Reaches(w.reach, third[t]) != 0) & 0xffu;
         if (((mark ^ w.marked) | (mark & w.watched & (reach ^ w.decides))) != 0) return t;
     }
     return to;

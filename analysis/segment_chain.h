@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/select.h"
+#include "segments/segment_reach.h"
 #include "segments/segment_step.h"
 #include "segments/stroke_scan.h"
 #include "strokeseg/analysis.h"
@@ -25,14 +26,6 @@ inline StrokeRecord StrokeBetween(const Mark& a, const Mark& b) {
     return strokeseg::StrokeBetween(a.bar, a.value, b.bar, b.value);
 }
 
-// What a step reads of a mark that only ends the stroke two after the one it
-// examines: whether that stroke reaches it (a down stroke's high at or above
-// it, an up stroke's low at or below it). 1 or 0, without a branch.
-inline uint32_t StrokeReaches(const StrokeRecord& stroke, float mark) {
-    const bool down = stroke.direction == StrokeDown;
-    return static_cast<uint32_t>((down & (stroke.high >= mark)) | (!down & (stroke.low <= mark)));
-}
-
 // The same item of a list: bar, kind and value bit for bit.
 inline bool SameItem(const strokeseg_point& a, const strokeseg_point& b) {
     return a.bar == b.bar && a.kind == b.kind && BitsOf(a.value) == BitsOf(b.value);
@@ -45,20 +38,16 @@ inline bool SameItem(const strokeseg_point& a, const strokeseg_point& b) {
 template <typename StrokeAt, typename Written>
 int32_t RunSegmentStrokeSteps(SegmentFractal* lastfx, int32_t next, int32_t markCount,
                               const StrokeAt& stroke, Written* written) {
-    for (int32_t s = next; s + 3 < markCount; ++s) {
-        const bool lastWritten = lastfx->kind != FractalNone && !lastfx->pending;
-        const SegmentStep step =
-            StepSegmentStroke(lastfx, stroke(s - 3), stroke(s - 2), stroke(s), stroke(s + 2));
-        if (!step.accepted) continue;
-        // A cleared bar is the last extreme's; it is in the list only when
-        // it was written rather than held back.
-        if (step.clearedBar >= 0 && lastWritten) written->Pop();
-        if (step.confirmedBar >= 0) {
-            written->Push(
-                strokeseg_point{step.confirmedBar, step.confirmedKind, step.confirmedValue, 0});
+    struct Listed {
+        Written* list;
+        void TakeBack(int32_t) const { list->Pop(); }
+        void Write(int32_t bar, FractalKind kind, float value) const {
+            list->Push(strokeseg_point{bar, kind, value, 0});
         }
-        if (!lastfx->pending)
-            written->Push(strokeseg_point{lastfx->bar, lastfx->kind, lastfx->value, 0});
+    } listed{written};
+    for (int32_t s = next; s + 3 < markCount; ++s) {
+        ExamineSegmentStroke(lastfx, stroke(s - 3), stroke(s - 2), stroke(s), stroke(s + 2),
+                             &listed);
     }
     return next > markCount - 3 ? next : markCount - 3;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "segments/segment_reach.h"
 #include "segments/stroke_record.h"
 
 namespace strokeseg {
@@ -31,10 +32,7 @@ inline SegmentStep StepSegmentStroke(SegmentFractal* lastfx, const StrokeRecord&
                                      const StrokeRecord& twoAfter) noexcept {
     SegmentStep step{-1, -1, 0.0f, FractalNone, false};
     const FractalKind kind = stroke.direction == StrokeDown ? FractalTop : FractalBottom;
-    const bool candidate = kind == FractalTop
-                               ? stroke.high >= twoBefore.high && stroke.high >= twoAfter.high
-                               : stroke.low <= twoBefore.low && stroke.low <= twoAfter.low;
-    if (!candidate) return step;
+    if (!IsSegmentCandidate(twoBefore, stroke, twoAfter)) return step;
     const float value = kind == FractalTop ? stroke.high : stroke.low;
 
     if (kind == lastfx->kind) {
@@ -56,6 +54,27 @@ inline SegmentStep StepSegmentStroke(SegmentFractal* lastfx, const StrokeRecord&
         kind == FractalTop ? !(threeBefore.high >= stroke.low) : !(stroke.high >= threeBefore.low);
     step.accepted = true;
     return step;
+}
+
+// Examines one stroke as StepSegmentStroke does and tells written what that
+// did to the extremes written so far, in order: written->TakeBack(bar) for
+// the last one written, replaced by a further one; written->Write(bar, kind,
+// value) for each one written, a held extreme once the opposite one confirms
+// it. Every pass over strokes follows the step through this.
+template <typename Written>
+inline void ExamineSegmentStroke(SegmentFractal* lastfx, const StrokeRecord& threeBefore,
+                                 const StrokeRecord& twoBefore, const StrokeRecord& stroke,
+                                 const StrokeRecord& twoAfter, Written* written) {
+    const bool lastWritten = lastfx->kind != FractalNone && !lastfx->pending;
+    const SegmentStep step = StepSegmentStroke(lastfx, threeBefore, twoBefore, stroke, twoAfter);
+    if (!step.accepted) return;
+    // A cleared bar is the last extreme's; it was written only when it was
+    // not held back.
+    if (step.clearedBar >= 0 && lastWritten) written->TakeBack(step.clearedBar);
+    if (step.confirmedBar >= 0) {
+        written->Write(step.confirmedBar, step.confirmedKind, step.confirmedValue);
+    }
+    if (!lastfx->pending) written->Write(lastfx->bar, lastfx->kind, lastfx->value);
 }
 
 // The state before the first stroke is examined.

@@ -1,0 +1,66 @@
+// The comparisons behind the segment rules: how far a stroke reaches. A down
+// stroke may begin a segment top and counts by its high, an up stroke may
+// begin a segment bottom and counts by its low. StepSegmentStroke decides
+// with these alone, and the analysis library asks them ahead of the step to
+// tell when a step can change nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "common/select.h"
+#include "segments/stroke_record.h"
+
+namespace strokeseg {
+
+// The two comparisons: a down stroke reaches a level with its high at or
+// above it, an up stroke with its low at or below it (never NaN).
+inline bool DownStrokeReaches(const StrokeRecord& stroke, float level) {
+    return stroke.high >= level;
+}
+inline bool UpStrokeReaches(const StrokeRecord& stroke, float level) { return stroke.low <= level; }
+
+// Whether the stroke reaches level, by its direction: 1 or 0, without a
+// branch.
+inline uint32_t StrokeReaches(const StrokeRecord& stroke, float level) {
+    const bool down = stroke.direction == StrokeDown;
+    return static_cast<uint32_t>((down & DownStrokeReaches(stroke, level)) |
+                                 (!down & UpStrokeReaches(stroke, level)));
+}
+
+// The level of other that stroke must reach to reach as far as it: other's
+// high for a down stroke, its low for an up one. Reaching it is reaching
+// both of other's marks.
+inline float LevelToReach(const StrokeRecord& stroke, const StrokeRecord& other) {
+    return SelectFloat(MaskOf(stroke.direction == StrokeDown), other.high, other.low);
+}
+
+// A segment candidate reaches as far as the strokes two before and two after
+// it (non-strict). A branch on the direction: most strokes fail the first
+// comparison, and the step returns at once.
+inline bool IsSegmentCandidate(const StrokeRecord& twoBefore, const StrokeRecord& stroke,
+                               const StrokeRecord& twoAfter) {
+    return stroke.direction == StrokeDown
+               ? DownStrokeReaches(stroke, twoBefore.high) &&
+                     DownStrokeReaches(stroke, twoAfter.high)
+               : UpStrokeReaches(stroke, twoBefore.low) && UpStrokeReaches(stroke, twoAfter.low);
+}
+
+// A stroke's reach as one ordered float comparison, for comparing many
+// levels at once: the stroke reaches v where FloatOf(BitsOf(v) ^ flip) <=
+// bound. A down stroke keeps v and its high; an up stroke flips the sign of
+// both, so that its low at or below v reads as -v at or below -low.
+struct StrokeReach {
+    uint32_t flip;
+    float bound;
+};
+
+inline StrokeReach ReachOf(const StrokeRecord& stroke) {
+    const uint32_t down = MaskOf(stroke.direction == StrokeDown);
+    return StrokeReach{~down & 0x80000000u, SelectFloat(down, stroke.high, -stroke.low)};
+}
+
+inline uint32_t Reaches(const StrokeReach& reach, float level) {
+    return static_cast<uint32_t>(FloatOf(BitsOf(level) ^ reach.flip) <= reach.bound);
+}
+
+}  // namespace strokeseg
