@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<float> scalar(s.high.size(), s.prefill);
     strokeseg::CalcStrokesOn(strokeseg::StrokePathScalar, dataLen, scalar.data(), s.high.data(),
                              s.low.data(), s.third.data(), nullptr);
-    for (strokeseg::StrokePath path : {strokeseg::StrokePathSse2, strokeseg::StrokePathAvx2}) {
+    for (int32_t p = 1; p < strokeseg::kStrokePathCount; ++p) {
+        const auto path = static_cast<strokeseg::StrokePath>(p);
         std::vector<float> lanes(s.high.size(), s.prefill);
         strokeseg::CalcStrokesOn(path, dataLen, lanes.data(), s.high.data(), s.low.data(),
                                  s.third.data(), nullptr);

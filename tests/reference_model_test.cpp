@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -124,40 +125,55 @@ TEST(ReferenceModel, MachineFinishedAfterEveryBarMatchesEachPrefix) {
 // which lanes must be run again. The lengths end anywhere: before the first
 // round is possible, inside a round's last warm-up, in the scalar tail.
 TEST(ReferenceModel, EveryStrokePathMatchesOnLongSeries) {
+    using strokeseg::kStrokePathCount;
     using strokeseg::StrokePath;
-    const StrokePath paths[] = {strokeseg::StrokePathScalar, strokeseg::StrokePathSse2,
-                                strokeseg::StrokePathAvx2};
     std::vector<size_t> lengths;
     for (size_t n = 100; n <= 260; ++n) lengths.push_back(n);
     std::mt19937 rng(20261224);
     std::uniform_int_distribution<size_t> longLength(261, 9000);
     for (int i = 0; i < 150; ++i) lengths.push_back(longLength(rng));
 
-    int32_t chunks[3] = {0, 0, 0};
-    int32_t recomputed[3] = {0, 0, 0};
+    int32_t chunks[kStrokePathCount] = {};
+    int32_t recomputed[kStrokePathCount] = {};
     for (size_t round = 0; round < lengths.size(); ++round) {
         const size_t n = lengths[round];
         const RandomPriceBars bars =
             round % 3 == 0 ? MakeAdversarialBars(rng, n) : MakeRandomBars(rng, n, round % 3 == 2);
         const std::vector<float> expected = ReferenceStrokes(bars.high, bars.low, bars.third);
-        for (int p = 0; p < 3; ++p) {
+        for (int p = 0; p < kStrokePathCount; ++p) {
             std::vector<float> out(n, 9.0f);
             strokeseg::StrokeRunReport report{};
-            strokeseg::CalcStrokesOn(paths[p], static_cast<int32_t>(n), out.data(),
-                                     bars.high.data(), bars.low.data(), bars.third.data(), &report);
+            strokeseg::CalcStrokesOn(static_cast<StrokePath>(p), static_cast<int32_t>(n),
+                                     out.data(), bars.high.data(), bars.low.data(),
+                                     bars.third.data(), &report);
             ASSERT_TRUE(SeriesEqual(out, expected))
                 << "round " << round << ", " << n << " bars, path " << p;
             chunks[p] += report.chunks;
             recomputed[p] += report.recomputed;
         }
     }
-    // The lanes ran, and the adversarial series made some of them run again.
-    EXPECT_EQ(chunks[0], 0);
-    const bool avx2 = strokeseg::CpuHasAvx2();
-    for (int p = 1; p < (avx2 ? 3 : 2); ++p) {
-        EXPECT_GT(chunks[p], 0) << "path " << p;
-        EXPECT_GT(recomputed[p], 0) << "path " << p;
+    // The lanes of every path this processor runs ran, and the adversarial
+    // series made some of them run again.
+    EXPECT_EQ(chunks[strokeseg::StrokePathScalar], 0);
+    for (int p = 1; p < kStrokePathCount; ++p) {
+        if (strokeseg::RunnableStrokePath(static_cast<StrokePath>(p)) != p) continue;
+        EXPECT_GT(chunks[p], 0) << strokeseg::kStrokePaths[p].name;
+        EXPECT_GT(recomputed[p], 0) << strokeseg::kStrokePaths[p].name;
     }
+}
+
+// STROKESEG_SIMD forces the path of every call, whatever its length (ctest
+// runs this with each name). The paths' bits are compared above.
+TEST(StrokePaths, TheForcedPathIsTakenForEveryLength) {
+    const char* asked = std::getenv("STROKESEG_SIMD");
+    if (asked == nullptr) GTEST_SKIP() << "STROKESEG_SIMD is not set";
+    const int32_t forced = strokeseg::ForcedStrokePath();
+    ASSERT_GE(forced, 0) << asked;
+    EXPECT_STREQ(strokeseg::kStrokePaths[forced].name, asked);
+    const strokeseg::StrokePath expected =
+        strokeseg::RunnableStrokePath(static_cast<strokeseg::StrokePath>(forced));
+    for (int32_t n : {1, 100, 3999, 4000, 1000000})
+        EXPECT_EQ(strokeseg::BestStrokePath(n), expected) << n;
 }
 
 // Long series, whose segment extremes fill the polyline's small buffer of

@@ -1,7 +1,6 @@
 #include "common/bits.h"
 #include "common/float_environment.h"
 #include "common/series.h"
-#include "common/simd.h"
 #include "strokes/stroke_lanes.h"
 #include "strokes/stroke_machine.h"
 #include "strokes/stroke_pass.h"
@@ -36,16 +35,6 @@ void ApplyRound(const int32_t* lastBars, const float* lastValues, const uint32_t
 
 }  // namespace
 
-int32_t LanesOf(StrokePath path) noexcept {
-#if defined(STROKESEG_HAS_SSE2)
-    if (path == StrokePathAvx2) return 8;
-    if (path == StrokePathSse2) return 4;
-#else
-    (void)path;
-#endif
-    return 0;
-}
-
 int32_t ChunkFrom(int32_t next, int32_t dataLen, int32_t lanes) noexcept {
     int32_t chunk = (dataLen - next) / lanes / 8 * 8;
     if (chunk > kStrokeMaxChunk) chunk = kStrokeMaxChunk;
@@ -66,19 +55,6 @@ bool LooksLikeZigzag(const float* high, const float* low, int32_t from, int32_t 
         beyond += static_cast<int32_t>(peak | trough);
     }
     return beyond + kZigzagMisses >= to - from - 2;
-}
-
-StrokePath BestStrokePath(int32_t dataLen) noexcept {
-#if defined(STROKESEG_HAS_SSE2)
-    // Asking the processor costs a few hundred cycles on bare metal, but a
-    // trap into the hypervisor (over a microsecond each) in a virtual
-    // machine: on short series that is more than the AVX2 lanes save.
-    if (dataLen < kAvx2FromBars) return StrokePathSse2;
-    return CpuHasAvx2() ? StrokePathAvx2 : StrokePathSse2;
-#else
-    (void)dataLen;
-    return StrokePathScalar;
-#endif
 }
 
 namespace {
@@ -142,8 +118,7 @@ bool RunStrokePass(int32_t dataLen, float* out, const float* inA, const float* i
 
 void CalcStrokesOn(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,
                    const float* inC, StrokeRunReport* report) noexcept {
-    if (path == StrokePathAvx2 && !CpuHasAvx2()) path = StrokePathSse2;
-    RunStrokes(path, dataLen, out, inA, inB, inC, report);
+    RunStrokes(RunnableStrokePath(path), dataLen, out, inA, inB, inC, report);
 }
 
 void STROKESEG_CDECL CalcStrokes(int32_t dataLen, float* out, const float* inA, const float* inB,

@@ -17,8 +17,18 @@ EndpointChoice StartEndpointChoice(int32_t firstBar) noexcept {
                           0};
 }
 
-void RunStrokeMachine(StrokeMachine* machine, int32_t from, int32_t to, const float* high,
-                      const float* low, float* out) noexcept {
+// Its loop is the whole of function 1 on series that defeat the lanes, and
+// its branches measured up to a tenth slower where other code had moved it
+// by 32 bytes: it starts on a cache line of its own.
+#if defined(__GNUC__)
+#define STROKESEG_LINE_ALIGNED [[gnu::aligned(64)]]
+#else
+#define STROKESEG_LINE_ALIGNED
+#endif
+
+STROKESEG_LINE_ALIGNED void RunStrokeMachine(StrokeMachine* machine, int32_t from, int32_t to,
+                                             const float* high, const float* low,
+                                             float* out) noexcept {
     for (int32_t j = from; j < to; ++j) {
         out[j] = 0.0f;
         const StrokeStep step = FeedStrokeBar(machine, j, high[j], low[j]);

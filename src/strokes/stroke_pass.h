@@ -22,6 +22,7 @@
 #include "common/work_table.h"
 #include "strokes/stroke_lanes.h"
 #include "strokes/stroke_machine.h"
+#include "strokes/stroke_paths.h"
 #include "strokes/strokes.h"
 
 namespace strokeseg {
@@ -39,9 +40,6 @@ struct LaneScratch {
     uint32_t* finalBits;
 };
 
-// The lanes a path runs at once (0: the scalar machine alone).
-int32_t LanesOf(StrokePath path) noexcept;
-
 // The bars a chunk of a round of `lanes` chunks can take from `next` on: a
 // multiple of 8 and at most kStrokeMaxChunk bars; 0 when too few are left.
 int32_t ChunkFrom(int32_t next, int32_t dataLen, int32_t lanes) noexcept;
@@ -52,11 +50,12 @@ bool LooksLikeZigzag(const float* high, const float* low, int32_t from, int32_t 
 
 namespace pass_detail {
 
-// One round of `lanes` chunks from bar `next` on, from and to *truth;
+// One round of the path's chunks from bar `next` on, from and to *truth;
 // returns how many chunks had to be run again (all of them when lane 0 did).
 template <typename Output>
-int32_t RunRound(int32_t lanes, int32_t next, int32_t chunk, const float* inA, const float* inB,
-                 const LaneScratch& scratch, StrokeMachine* truth, Output* output) {
+int32_t RunRound(const StrokePathEntry& path, int32_t next, int32_t chunk, const float* inA,
+                 const float* inB, const LaneScratch& scratch, StrokeMachine* truth,
+                 Output* output) {
     StrokeMachine warmedUp[kStrokeMaxLanes];
     StrokeMachine ended[kStrokeMaxLanes];
     const StrokeLaneRound round{inA,
@@ -69,9 +68,9 @@ int32_t RunRound(int32_t lanes, int32_t next, int32_t chunk, const float* inA, c
                                 scratch.lastBars,
                                 scratch.lastValues,
                                 scratch.finalBits};
+    const int32_t lanes = path.lanes;
     const int32_t words = lanes * chunk / 32;
-    const bool ran = lanes == 8 ? RunStrokeLanesAvx2(round) : RunStrokeLanesSse2(round);
-    if (!ran) {
+    if (!path.runLanes(round)) {
         // Lane 0 failed its guess: the whole round goes to the scalar machine.
         output->Scalar(truth, next, next + lanes * chunk, inA, inB);
         return lanes;
@@ -108,7 +107,8 @@ bool ContinueStrokeRounds(StrokePath path, StrokeMachine* machine, int32_t from,
                           StrokeRunReport* report) {
     StrokeMachine truth = *machine;
     int32_t next = from;
-    const int32_t lanes = LanesOf(path);
+    const StrokePathEntry& entry = StrokePathInfo(path);
+    const int32_t lanes = entry.lanes;
     // The first chunk starts where its lane's warm-up and the bar of its
     // guess fit before it, from bar `from` on: never bar 0 of a whole series
     // (the true start, with a direction the lanes do not keep).
@@ -142,7 +142,7 @@ bool ContinueStrokeRounds(StrokePath path, StrokeMachine* machine, int32_t from,
                 --scalarRounds;
             } else {
                 const int32_t rerun =
-                    pass_detail::RunRound(lanes, next, chunk, inA, inB, scratch, &truth, output);
+                    pass_detail::RunRound(entry, next, chunk, inA, inB, scratch, &truth, output);
                 if (2 * rerun > lanes) {
                     backOff =
                         backOff == 0 ? 1 : (backOff < kStrokeMaxBackOff ? 2 * backOff : backOff);

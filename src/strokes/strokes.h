@@ -6,6 +6,7 @@
 #include "plugin/plugin.h"
 #include "strokes/merged_bar.h"
 #include "strokes/stroke_machine.h"
+#include "strokes/stroke_paths.h"
 
 namespace strokeseg {
 
@@ -14,14 +15,6 @@ namespace strokeseg {
 void STROKESEG_CDECL CalcStrokes(int32_t dataLen, float* out, const float* inA, const float* inB,
                                  const float* inC);
 
-// The ways CalcStrokes can run: the scalar machine alone, or the machine on
-// speculative lanes of SSE2 (4) or AVX2 (8).
-enum StrokePath : int32_t {
-    StrokePathScalar = 0,
-    StrokePathSse2 = 1,
-    StrokePathAvx2 = 2,
-};
-
 // What a call did with its lanes.
 struct StrokeRunReport {
     int32_t rounds;      // rounds of lanes run
@@ -29,14 +22,8 @@ struct StrokeRunReport {
     int32_t recomputed;  // of those, chunks run again by the scalar machine
 };
 
-// The path CalcStrokes takes for dataLen bars on this processor: AVX2 from
-// kAvx2FromBars on where the processor has it, else SSE2 (scalar where the
-// target has no SSE2).
-constexpr int32_t kAvx2FromBars = 4000;
-StrokePath BestStrokePath(int32_t dataLen) noexcept;
-
-// CalcStrokes on a given path (AVX2 falls back to SSE2 where the processor
-// lacks it), reporting to *report when it is not null. Internal: for tests
+// CalcStrokes on a given path (or the fastest below it that this processor
+// runs, see RunnableStrokePath), reporting to *report when it is not null. Internal: for tests
 // and benchmarks; the plug-in libraries export only RegisterTdxFunc.
 void CalcStrokesOn(StrokePath path, int32_t dataLen, float* out, const float* inA, const float* inB,
                    const float* inC, StrokeRunReport* report) noexcept;

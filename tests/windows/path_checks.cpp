@@ -2,9 +2,10 @@
 // objects, linked into the host, run on each path; the DLL runs on the one
 // it chooses. All of them must give the literal model's bits.
 #include <random>
+#include <string>
+#include <vector>
 
 #include "cases/core_cases.h"
-#include "common/simd.h"
 #include "host_checks.h"
 #include "plugin_loading.h"
 #include "reference/reference_model.h"
@@ -28,24 +29,29 @@ void CheckStrokePaths(const HostSetup& setup, CheckLog* log) {
     LoadedPlugin plugin;
     CalcFunctions functions;
     if (!LoadCalcFunctions(setup, &plugin, &functions, log)) return;
-    const bool avx2 = strokeseg::CpuHasAvx2();
-    const strokeseg::StrokePath paths[] = {strokeseg::StrokePathScalar, strokeseg::StrokePathSse2,
-                                           strokeseg::StrokePathAvx2};
-    const char* names[] = {"scalar", "SSE2", "AVX2"};
-    const int pathCount = avx2 ? 3 : 2;
+    // The paths this processor runs.
+    std::vector<strokeseg::StrokePath> paths;
+    std::string names;
+    for (int32_t p = 0; p < strokeseg::kStrokePathCount; ++p) {
+        const auto path = static_cast<strokeseg::StrokePath>(p);
+        if (strokeseg::RunnableStrokePath(path) != path) continue;
+        paths.push_back(path);
+        names += std::string(names.empty() ? "" : ", ") + strokeseg::kStrokePaths[p].name;
+    }
+    const auto pathCount = static_cast<int>(paths.size());
+    auto nameOf = [&](int p) { return std::string(strokeseg::kStrokePaths[paths[p]].name); };
 
     for (const StrokeCase& c : StrokeCases()) {
         for (int p = 0; p < pathCount; ++p) {
             const std::string difference =
                 SeriesDifference(OnPath(paths[p], c.high, c.low, ThirdSeries(c), nullptr), c.out);
-            Expect(log, difference.empty(),
-                   std::string(names[p]) + ", " + c.name + ": " + difference);
+            Expect(log, difference.empty(), nameOf(p) + ", " + c.name + ": " + difference);
         }
     }
 
     std::mt19937 rng(kRandomSeriesSeed);
     std::uniform_int_distribution<size_t> length(100, 9000);
-    int32_t chunks[3] = {0, 0, 0};
+    std::vector<int32_t> chunks(paths.size());
     for (int round = 0; round < 60; ++round) {
         const size_t n = length(rng);
         const RandomPriceBars bars =
@@ -57,8 +63,7 @@ void CheckStrokePaths(const HostSetup& setup, CheckLog* log) {
             strokeseg::StrokeRunReport report{};
             const std::string difference = SeriesDifference(
                 OnPath(paths[p], bars.high, bars.low, bars.third, &report), expected);
-            Expect(log, difference.empty(),
-                   std::string(names[p]) + ", " + what + ": " + difference);
+            Expect(log, difference.empty(), nameOf(p) + ", " + what + ": " + difference);
             chunks[p] += report.chunks;
         }
         const std::string difference = SeriesDifference(
@@ -66,10 +71,9 @@ void CheckStrokePaths(const HostSetup& setup, CheckLog* log) {
         Expect(log, difference.empty(), "the DLL, " + what + ": " + difference);
     }
     for (int p = 1; p < pathCount; ++p) {
-        Expect(log, chunks[p] > 0, std::string(names[p]) + ": the lanes never ran");
+        Expect(log, chunks[p] > 0, nameOf(p) + ": the lanes never ran");
     }
-    Note(*log, std::string("case table and 60 long series on the scalar path, SSE2") +
-                   (avx2 ? " and AVX2" : " (this processor has no AVX2)") +
-                   ", and through the DLL");
+    Note(*log, "case table and 60 long series on the paths this processor runs (" + names +
+                   "), and through the DLL");
     UnloadPlugin(&plugin);
 }
