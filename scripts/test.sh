@@ -32,6 +32,9 @@ build_and_test default
 echo "== win32 build and tests under Wine"
 build_and_test win32
 
+echo "== win64 build and tests under 64-bit Wine"
+build_and_test win64
+
 echo "== AddressSanitizer and UBSan build and tests"
 build_and_test asan
 

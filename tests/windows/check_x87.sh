@@ -27,9 +27,10 @@ x87=$(awk -F'\t' '
     if (word[i] ~ /^f/ || word[i] ~ /^f?wait$/) print fn "\t" word[i]
   }' <<<"$listing")
 
-# The core: the functions of namespace strokeseg and the export. Without
-# symbols there would be nothing to look at, which must not pass.
-core='^(__ZN9strokeseg|_RegisterTdxFunc$)'
+# The core: the functions of namespace strokeseg and the export (their names
+# carry a leading underscore on 32-bit x86 alone). Without symbols there would
+# be nothing to look at, which must not pass.
+core='^_?(_ZN9strokeseg|RegisterTdxFunc$)'
 grep -Eq "^[0-9a-f]+ <${core#^}" <<<"$listing" ||
   fail "no function of the core found: the DLL has no symbols to check"
 

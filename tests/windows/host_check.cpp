@@ -52,3 +52,10 @@ std::string Hex32(uint32_t value) {
     std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(value));
     return text;
 }
+
+std::string HexAddress(uintptr_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*llx", static_cast<int>(2 * sizeof value),
+                  static_cast<unsigned long long>(value));
+    return text;
+}

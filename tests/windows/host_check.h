@@ -32,3 +32,6 @@ std::string SeriesDifference(const std::vector<float>& actual, const std::vector
 
 // "0x" and eight hex digits.
 std::string Hex32(uint32_t value);
+
+// "0x" and two hex digits for each byte of a pointer.
+std::string HexAddress(uintptr_t value);

@@ -7,12 +7,15 @@
 // and touches nothing beside the slot.
 void CheckSlotSemantics(const HostSetup& setup, CheckLog* log);
 
-// The 18 bytes of the table: 1 and function 1, 2 and function 2, six zeros;
-// the addresses point into the DLL's code, the table lies in read-only data.
+// The bytes of the table, 18 in a 32-bit DLL and 30 in a 64-bit one: 1 and
+// function 1, 2 and function 2, an all-zero entry; the addresses point into
+// the DLL's code, the table lies in read-only data.
 void CheckTableBytes(const HostSetup& setup, CheckLog* log);
 
 // Every call through funcAddress and RegisterTdxFunc leaves the stack pointer
-// and the callee-saved registers as they were: the caller pops (cdecl).
+// and the registers that the callee must preserve as they were: the caller
+// pops (cdecl on 32-bit x86), and the x64 convention's rbx, rbp, rdi, rsi,
+// r12 to r15 and xmm6 to xmm15 come back unchanged on x86-64.
 void CheckCallerPopsArguments(const HostSetup& setup, CheckLog* log);
 
 // The whole case table of both functions, bit for bit.

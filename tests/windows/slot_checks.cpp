@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -22,9 +23,16 @@ const FuncTableEntry* FakeTable(uintptr_t value) {
     return reinterpret_cast<const FuncTableEntry*>(value);
 }
 
-uint32_t ReadLittle32(const unsigned char* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+// The table as a host compiled from the same packed declaration reads it:
+// entries of a 2-byte number and a pointer-sized address, no padding.
+constexpr size_t kAddressBytes = sizeof(CalcFunc);
+constexpr size_t kEntryBytes = 2 + kAddressBytes;
+constexpr size_t kTableBytes = 3 * kEntryBytes;
+
+uintptr_t ReadLittleAddress(const unsigned char* bytes) {
+    uint64_t value = 0;
+    for (size_t i = kAddressBytes; i-- > 0;) value = value << 8 | bytes[i];
+    return static_cast<uintptr_t>(value);
 }
 
 std::string HexBytes(const unsigned char* bytes, size_t count) {
@@ -37,11 +45,11 @@ std::string HexBytes(const unsigned char* bytes, size_t count) {
     return text;
 }
 
-void ExpectCodeOfTheDll(HMODULE module, uint32_t address, const std::string& what, CheckLog* log) {
+void ExpectCodeOfTheDll(HMODULE module, uintptr_t address, const std::string& what, CheckLog* log) {
     ModuleSection section;
     const bool inside = FindSection(module, reinterpret_cast<const void*>(address), &section);
     Expect(log, inside && (section.characteristics & IMAGE_SCN_MEM_EXECUTE) != 0,
-           what + " " + Hex32(address) + " is no code of the DLL" +
+           what + " " + HexAddress(address) + " is no code of the DLL" +
                (inside ? " (it lies in " + section.name + ")" : ""));
 }
 
@@ -64,11 +72,12 @@ void CheckSlotSemantics(const HostSetup& setup, CheckLog* log) {
         Expect(log, s.slot == plugin.table, "second call on the same slot: the slot was changed");
 
         int local = 0;
-        for (const FuncTableEntry* held : {FakeTable(1), FakeTable(0xffffffffu),
+        for (const FuncTableEntry* held : {FakeTable(1), FakeTable(UINTPTR_MAX),
                                            FakeTable(reinterpret_cast<uintptr_t>(&local))}) {
             GuardedSlot set;
             set.slot = held;
-            const std::string what = "slot holding " + Hex32(reinterpret_cast<uintptr_t>(held));
+            const std::string what =
+                "slot holding " + HexAddress(reinterpret_cast<uintptr_t>(held));
             result = registerTdxFunc(&set.slot);
             Expect(log, result == 0, what + ": result " + std::to_string(result) + ", expected 0");
             Expect(log, set.slot == held && GuardsIntact(set), what + ": memory was written");
@@ -81,31 +90,38 @@ void CheckTableBytes(const HostSetup& setup, CheckLog* log) {
     LoadedPlugin plugin;
     if (!LoadPluginUnderTest(setup, &plugin, log)) return;
     const FuncTableEntry* table = plugin.table;
-    unsigned char bytes[18];
+    unsigned char bytes[kTableBytes];
     std::memcpy(bytes, table, sizeof bytes);
-    Note(*log, "funcTable at " + Hex32(reinterpret_cast<uintptr_t>(table)) + ": " +
+    Note(*log, "funcTable at " + HexAddress(reinterpret_cast<uintptr_t>(table)) + ": " +
                    HexBytes(bytes, sizeof bytes));
 
-    const uint32_t first = ReadLittle32(bytes + 2);
-    const uint32_t second = ReadLittle32(bytes + 8);
+    const unsigned char* second = bytes + kEntryBytes;
+    const unsigned char* end = bytes + 2 * kEntryBytes;
+    const uintptr_t strokes = ReadLittleAddress(bytes + 2);
+    const uintptr_t segments = ReadLittleAddress(second + 2);
+    const auto range = [](size_t from, size_t count) {
+        return "bytes " + std::to_string(from) + "-" + std::to_string(from + count - 1);
+    };
     Expect(log, bytes[0] == STROKESEG_CALC_STROKES && bytes[1] == 0,
-           "bytes 0-1 are not the number 1");
-    Expect(log, bytes[6] == STROKESEG_CALC_SEGMENTS && bytes[7] == 0,
-           "bytes 6-7 are not the number 2");
-    const unsigned char zeros[6] = {};
-    Expect(log, std::memcmp(bytes + 12, zeros, sizeof zeros) == 0, "bytes 12-17 are not all zero");
-    Expect(log, first != second, "functions 1 and 2 have the same address");
+           range(0, 2) + " are not the number 1");
+    Expect(log, second[0] == STROKESEG_CALC_SEGMENTS && second[1] == 0,
+           range(kEntryBytes, 2) + " are not the number 2");
+    const unsigned char zeros[kEntryBytes] = {};
+    Expect(log, std::memcmp(end, zeros, kEntryBytes) == 0,
+           range(2 * kEntryBytes, kEntryBytes) + " are not all zero");
+    Expect(log, strokes != segments, "functions 1 and 2 have the same address");
 
     // The host emulator reads the same addresses through the packed record.
-    Expect(log, reinterpret_cast<uintptr_t>(FindFunction(plugin, STROKESEG_CALC_STROKES)) == first,
-           "the packed record disagrees with bytes 2-5");
     Expect(log,
-           reinterpret_cast<uintptr_t>(FindFunction(plugin, STROKESEG_CALC_SEGMENTS)) == second,
-           "the packed record disagrees with bytes 8-11");
+           reinterpret_cast<uintptr_t>(FindFunction(plugin, STROKESEG_CALC_STROKES)) == strokes,
+           "the packed record disagrees with " + range(2, kAddressBytes));
+    Expect(log,
+           reinterpret_cast<uintptr_t>(FindFunction(plugin, STROKESEG_CALC_SEGMENTS)) == segments,
+           "the packed record disagrees with " + range(kEntryBytes + 2, kAddressBytes));
 
     const HMODULE module = ModuleOf(plugin);
-    ExpectCodeOfTheDll(module, first, "function 1 at", log);
-    ExpectCodeOfTheDll(module, second, "function 2 at", log);
+    ExpectCodeOfTheDll(module, strokes, "function 1 at", log);
+    ExpectCodeOfTheDll(module, segments, "function 2 at", log);
     ModuleSection section;
     const bool inside = FindSection(module, table, &section);
     Expect(log, inside && (section.characteristics & IMAGE_SCN_MEM_WRITE) == 0,
