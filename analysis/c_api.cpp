@@ -12,10 +12,13 @@
 #include "history.h"
 #include "stream.h"
 #include "strokeseg/analysis.h"
+#include "zones.h"
 
 struct strokeseg_lists {
     std::vector<strokeseg_point> strokes;
     std::vector<strokeseg_point> segments;
+    std::vector<strokeseg_zone> strokeZones;
+    std::vector<strokeseg_zone> segmentZones;
 };
 
 struct strokeseg_stream {
@@ -48,20 +51,34 @@ bool SeriesGiven(int32_t bars, const float* high, const float* low, const float*
     return bars >= 0 && (bars == 0 || (high != nullptr && low != nullptr && third != nullptr));
 }
 
-const std::vector<strokeseg_point>* ListOf(const std::vector<strokeseg_point>& strokes,
-                                           const std::vector<strokeseg_point>& segments,
-                                           int32_t level) {
+template <typename Item>
+const std::vector<Item>* ListOf(const std::vector<Item>& strokes, const std::vector<Item>& segments,
+                                int32_t level) {
     if (level == STROKESEG_STROKE) return &strokes;
     if (level == STROKESEG_SEGMENT) return &segments;
     return nullptr;
 }
 
-int32_t CountOf(const std::vector<strokeseg_point>* list) {
+template <typename Item>
+int32_t CountOf(const std::vector<Item>* list) {
     return list == nullptr ? 0 : static_cast<int32_t>(list->size());
 }
 
-const strokeseg_point* PointsOf(const std::vector<strokeseg_point>* list) {
+template <typename Item>
+const Item* ItemsOf(const std::vector<Item>* list) {
     return list == nullptr || list->empty() ? nullptr : list->data();
+}
+
+// The lists of a batch with their zones.
+strokeseg_lists* NewLists(std::vector<strokeseg_point> strokes,
+                          std::vector<strokeseg_point> segments) {
+    strokeseg::analysis::ZoneList strokeZones, segmentZones;
+    strokeseg::analysis::FollowZones(&strokeZones, strokes.data(),
+                                     static_cast<int32_t>(strokes.size()), STROKESEG_STROKE, 0);
+    strokeseg::analysis::FollowZones(&segmentZones, segments.data(),
+                                     static_cast<int32_t>(segments.size()), STROKESEG_SEGMENT, 0);
+    return new strokeseg_lists{std::move(strokes), std::move(segments),
+                               std::move(strokeZones.zones), std::move(segmentZones.zones)};
 }
 
 int MakeRoomForCalls(Engine* engine, int64_t calls) {
@@ -112,7 +129,7 @@ int strokeseg_analyze(int32_t bars, const float* high, const float* low, const f
                                            strokes != nullptr ? strokes : scratch.data());
         strokeseg::analysis::WriteSeries(engine, nullptr, segments);
         if (lists != nullptr) {
-            *lists = new strokeseg_lists{std::move(engine.strokes), std::move(engine.segments)};
+            *lists = NewLists(std::move(engine.strokes), std::move(engine.segments));
         }
     });
 }
@@ -126,7 +143,7 @@ int strokeseg_segment_extremes(int32_t bars, const float* marks, float* segments
         std::vector<strokeseg_point> extremes =
             strokeseg::analysis::SegmentExtremesOfMarks(bars, marks);
         if (segments != nullptr) strokeseg::analysis::WriteSegmentLine(bars, extremes, segments);
-        if (lists != nullptr) *lists = new strokeseg_lists{{}, std::move(extremes)};
+        if (lists != nullptr) *lists = NewLists({}, std::move(extremes));
     });
 }
 
@@ -135,7 +152,16 @@ int32_t strokeseg_lists_count(const strokeseg_lists* lists, int32_t level) {
 }
 
 const strokeseg_point* strokeseg_lists_points(const strokeseg_lists* lists, int32_t level) {
-    return lists == nullptr ? nullptr : PointsOf(ListOf(lists->strokes, lists->segments, level));
+    return lists == nullptr ? nullptr : ItemsOf(ListOf(lists->strokes, lists->segments, level));
+}
+
+int32_t strokeseg_lists_zone_count(const strokeseg_lists* lists, int32_t level) {
+    return lists == nullptr ? 0 : CountOf(ListOf(lists->strokeZones, lists->segmentZones, level));
+}
+
+const strokeseg_zone* strokeseg_lists_zones(const strokeseg_lists* lists, int32_t level) {
+    return lists == nullptr ? nullptr
+                            : ItemsOf(ListOf(lists->strokeZones, lists->segmentZones, level));
 }
 
 void strokeseg_lists_free(strokeseg_lists* lists) { delete lists; }
@@ -201,7 +227,7 @@ int32_t strokeseg_stream_count(const strokeseg_stream* stream, int32_t level) {
 const strokeseg_point* strokeseg_stream_points(const strokeseg_stream* stream, int32_t level) {
     if (stream == nullptr) return nullptr;
     const Engine& engine = EvaluatedEngine(stream);
-    return PointsOf(ListOf(engine.strokes, engine.segments, level));
+    return ItemsOf(ListOf(engine.strokes, engine.segments, level));
 }
 
 int32_t strokeseg_stream_change_count(const strokeseg_stream* stream) {

@@ -92,6 +92,51 @@ STROKESEG_ANALYSIS_API const strokeseg_point* strokeseg_lists_points(const strok
                                                                      int32_t level);
 STROKESEG_ANALYSIS_API void strokeseg_lists_free(strokeseg_lists* lists);
 
+/* Pivot zones: where three or more consecutive strokes overlap, at both
+ * levels. The points of a list (stroke endpoints, or segment extremes)
+ * P0..Pn make the strokes 0..n-1: stroke i runs from Pi to Pi+1, its range
+ * is the lower and the higher of the two values.
+ *
+ *   A zone forms on three consecutive strokes i, i+1, i+2 whose ranges share
+ *   a band of positive width: zg, the lowest of their highs, above zd, the
+ *   highest of their lows (otherwise the search tries from stroke i+1). The
+ *   band stays as those three fixed it. Each following stroke j that meets
+ *   it (low_j < zg and high_j > zd) extends the zone; the first that does
+ *   not ends it: it left up when its low is zg or above, down otherwise. The
+ *   zone's strokes are i..m, and the search for the next zone starts at the
+ *   leaving stroke m+1, so that two zones can share a point.
+ *
+ *   Only ordered comparisons decide: a stroke with a NaN end forms and
+ *   meets no zone (and leaves one down). Of equal values the first counts.
+ *
+ *   provisional: open, or decided by a provisional point (one of Pi..Pm+2
+ *   that exists). A zone that is not provisional stays, with the same
+ *   fields, in the result of every later bar.
+ *
+ * Zones are listed per level in the order they formed (by firstBar). */
+#define STROKESEG_BREAKOUT_NONE 0
+#define STROKESEG_BREAKOUT_UP 1
+#define STROKESEG_BREAKOUT_DOWN 2
+
+typedef struct strokeseg_zone {
+    int32_t level;       /* STROKESEG_STROKE or STROKESEG_SEGMENT */
+    int32_t firstBar;    /* bar of its first point, Pi */
+    int32_t lastBar;     /* bar of the last point of its last stroke, Pm+1 */
+    float zg, zd;        /* the band: zd < zg */
+    float gg, dd;        /* highest high, lowest low of its strokes */
+    int32_t strokes;     /* number of strokes, m+1-i: 3 or more */
+    int32_t ended;       /* 1 when a later stroke left the band, 0 while open */
+    int32_t breakout;    /* STROKESEG_BREAKOUT_UP or _DOWN; _NONE while open */
+    int32_t provisional; /* 1 or 0, see above */
+} strokeseg_zone;
+
+/* The zones of the lists of a batch. The pointer lives as long as the
+ * lists. */
+STROKESEG_ANALYSIS_API int32_t strokeseg_lists_zone_count(const strokeseg_lists* lists,
+                                                          int32_t level);
+STROKESEG_ANALYSIS_API const strokeseg_zone* strokeseg_lists_zones(const strokeseg_lists* lists,
+                                                                   int32_t level);
+
 /* The segment extremes of a series of marks alone, such as function 1's
  * output from elsewhere: the stroke list is empty, and nothing is
  * provisional (the marks do not tell what later bars would change).

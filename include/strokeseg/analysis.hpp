@@ -43,8 +43,10 @@ std::vector<Item> Copied(const Item* items, int32_t count) {
 }
 
 struct Lists {
-    std::vector<strokeseg_point> strokes;   // stroke endpoints, oldest first
-    std::vector<strokeseg_point> segments;  // segment extremes, oldest first
+    std::vector<strokeseg_point> strokes;      // stroke endpoints, oldest first
+    std::vector<strokeseg_point> segments;     // segment extremes, oldest first
+    std::vector<strokeseg_zone> strokeZones;   // zones of the strokes, in the order they formed
+    std::vector<strokeseg_zone> segmentZones;  // zones of the segments
 };
 
 // The lists of a whole series; the two output series too when asked for.
@@ -66,7 +68,11 @@ inline Lists Analyze(const std::vector<float>& high, const std::vector<float>& l
     return Lists{Copied(strokeseg_lists_points(lists, STROKESEG_STROKE),
                         strokeseg_lists_count(lists, STROKESEG_STROKE)),
                  Copied(strokeseg_lists_points(lists, STROKESEG_SEGMENT),
-                        strokeseg_lists_count(lists, STROKESEG_SEGMENT))};
+                        strokeseg_lists_count(lists, STROKESEG_SEGMENT)),
+                 Copied(strokeseg_lists_zones(lists, STROKESEG_STROKE),
+                        strokeseg_lists_zone_count(lists, STROKESEG_STROKE)),
+                 Copied(strokeseg_lists_zones(lists, STROKESEG_SEGMENT),
+                        strokeseg_lists_zone_count(lists, STROKESEG_SEGMENT))};
 }
 
 // The as-of history of a whole series.

@@ -4,6 +4,7 @@
 #include "prefix_results.h"
 #include "strokeseg/analysis.hpp"
 #include "support/fuzz_series.h"
+#include "zone_reference.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ TEST(CppHeader, StreamBatchAndHistoryAgree) {
                                                static_cast<int32_t>(walk.high.size()) - 1);
     EXPECT_TRUE(SameSeries(strokes, expected.strokes));
     EXPECT_TRUE(SameSeries(segments, expected.segments));
+    EXPECT_TRUE(SameZones(lists.strokeZones, ReferenceZones(lists.strokes, STROKESEG_STROKE)));
+    EXPECT_TRUE(SameZones(lists.segmentZones, ReferenceZones(lists.segments, STROKESEG_SEGMENT)));
 
     strokeseg::analysis::Stream live;
     for (size_t j = 0; j < walk.high.size(); ++j)
