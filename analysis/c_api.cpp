@@ -166,7 +166,11 @@ const strokeseg_zone* strokeseg_lists_zones(const strokeseg_lists* lists, int32_
 
 void strokeseg_lists_free(strokeseg_lists* lists) { delete lists; }
 
-strokeseg_stream* strokeseg_stream_new(void) { return new (std::nothrow) strokeseg_stream; }
+strokeseg_stream* strokeseg_stream_new(void) {
+    auto* stream = new (std::nothrow) strokeseg_stream;
+    if (stream != nullptr) stream->stream.engine.followZones = true;
+    return stream;
+}
 
 void strokeseg_stream_free(strokeseg_stream* stream) { delete stream; }
 
@@ -228,6 +232,29 @@ const strokeseg_point* strokeseg_stream_points(const strokeseg_stream* stream, i
     if (stream == nullptr) return nullptr;
     const Engine& engine = EvaluatedEngine(stream);
     return ItemsOf(ListOf(engine.strokes, engine.segments, level));
+}
+
+int32_t strokeseg_stream_zone_count(const strokeseg_stream* stream, int32_t level) {
+    if (stream == nullptr || (level != STROKESEG_STROKE && level != STROKESEG_SEGMENT)) return 0;
+    return static_cast<int32_t>(EvaluatedEngine(stream).zones[level].zones.size());
+}
+
+const strokeseg_zone* strokeseg_stream_zones(const strokeseg_stream* stream, int32_t level) {
+    if (stream == nullptr || (level != STROKESEG_STROKE && level != STROKESEG_SEGMENT)) {
+        return nullptr;
+    }
+    const std::vector<strokeseg_zone>& zones = EvaluatedEngine(stream).zones[level].zones;
+    return zones.empty() ? nullptr : zones.data();
+}
+
+int32_t strokeseg_stream_zone_change_count(const strokeseg_stream* stream) {
+    return stream == nullptr ? 0 : static_cast<int32_t>(EvaluatedEngine(stream).zoneChanges.size());
+}
+
+const strokeseg_zone_change* strokeseg_stream_zone_changes(const strokeseg_stream* stream) {
+    if (stream == nullptr) return nullptr;
+    const Engine& engine = EvaluatedEngine(stream);
+    return engine.zoneChanges.empty() ? nullptr : engine.zoneChanges.data();
 }
 
 int32_t strokeseg_stream_change_count(const strokeseg_stream* stream) {

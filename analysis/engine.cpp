@@ -222,7 +222,7 @@ void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t 
 
 // The result on all bars seen: the sealed state, the forming bar fed to a
 // copy of it (engine->fed, with what that made final), and the tail.
-void Evaluate(Engine* engine) {
+void EvaluateLists(Engine* engine) {
     const int32_t t = engine->bars - 1;
     const StrokeStep finish = FinishStrokeMachine(engine->fed);
 
@@ -282,6 +282,36 @@ void Evaluate(Engine* engine) {
     }
     if (lastBarMark) tailMarks[tailMarkCount++] = Mark{t, engine->lastThird};
     EvaluateSegments(engine, t, tailMarks, tailMarkCount);
+}
+
+// The zones of one list after an evaluation, and what it changed in them.
+void FollowListZones(Engine* engine, const std::vector<strokeseg_point>& points, int32_t level,
+                     int32_t firstChanged) {
+    ZoneList& list = engine->zones[level];
+    const auto count = static_cast<int32_t>(points.size());
+    if (ZonesFollowed(list, points.data(), count, firstChanged)) return;
+    if (!engine->recordChanges) {
+        FollowZones(&list, points.data(), count, level, firstChanged);
+        return;
+    }
+    const auto first =
+        static_cast<size_t>(FirstZoneFrom(list, ZoneResumeStroke(list, count, firstChanged)));
+    std::vector<strokeseg_zone>& before = engine->zonesBefore;
+    const size_t changeable = list.zones.size() - first;
+    before.assign(list.zones.begin() + static_cast<std::ptrdiff_t>(first),
+                  list.zones.begin() +
+                      static_cast<std::ptrdiff_t>(first + std::min(changeable, before.capacity())));
+    FollowZones(&list, points.data(), count, level, firstChanged);
+    TellZoneChanges(before.data(), static_cast<int32_t>(before.size()), list.zones.data() + first,
+                    static_cast<int32_t>(list.zones.size() - first), &engine->zoneChanges);
+}
+
+void Evaluate(Engine* engine) {
+    EvaluateLists(engine);
+    if (!engine->followZones) return;
+    engine->zoneChanges.clear();
+    FollowListZones(engine, engine->strokes, STROKESEG_STROKE, engine->firstChangedStroke);
+    FollowListZones(engine, engine->segments, STROKESEG_SEGMENT, engine->firstChangedSegment);
 }
 
 // After each call: one call less is sure to find room, and whether all the
@@ -378,6 +408,13 @@ void ReserveForCalls(Engine* engine, int64_t calls) {
         std::min({room(&engine->strokes, kStrokes), room(&engine->steps.written, kWritten),
                   room(&engine->segments, kSegments)});
     if (engine->changes.capacity() < kMaxChanges) engine->changes.reserve(kMaxChanges);
+    if (engine->followZones) {
+        // A list holds at most one zone and one search state per point.
+        ReserveZones(&engine->zones[STROKESEG_STROKE], engine->strokes.capacity());
+        ReserveZones(&engine->zones[STROKESEG_SEGMENT], engine->segments.capacity());
+        engine->zonesBefore.reserve(kMaxZoneChanges);
+        engine->zoneChanges.reserve(2 * kMaxZoneChanges);
+    }
     engine->callsWithRoom = static_cast<int64_t>(found);
 }
 

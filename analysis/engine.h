@@ -20,6 +20,7 @@
 #include "segment_chain.h"
 #include "strokes/stroke_machine.h"
 #include "strokeseg/analysis.h"
+#include "zones.h"
 
 namespace strokeseg::analysis {
 
@@ -30,6 +31,9 @@ constexpr int32_t kMaxTail = 8;
 // The steps read at most six strokes before the tail and three into it.
 constexpr int32_t kStableStrokes = 16;
 constexpr size_t kMaxChanges = 4 * kMaxTail;
+// One call changes the zones of a few dozen points at most: a handful of
+// zones at each level.
+constexpr size_t kMaxZoneChanges = 8 * kMaxTail;
 
 struct Engine {
     int32_t bars = 0;           // bars seen; in a stream the last one is forming
@@ -87,6 +91,13 @@ struct Engine {
     std::vector<strokeseg_change> changes;
     int32_t lineFirst = -1;
     int32_t lineLast = -1;
+
+    // The zones of both lists, when followZones, and what the last evaluation
+    // changed in them (zonesBefore: the zones it could change, as they were).
+    bool followZones = false;
+    ZoneList zones[2];
+    std::vector<strokeseg_zone> zonesBefore;
+    std::vector<strokeseg_zone_change> zoneChanges;
 
     // Calls that are sure to find room in the lists (see ReserveForCall).
     int64_t callsWithRoom = 0;

@@ -40,13 +40,63 @@ bool SameZoneFields(const strokeseg_zone& a, const strokeseg_zone& b) {
            a.breakout == b.breakout;
 }
 
+void TellZoneChanges(const strokeseg_zone* before, int32_t beforeCount, const strokeseg_zone* now,
+                     int32_t nowCount, std::vector<strokeseg_zone_change>* changes) {
+    auto tell = [changes](int32_t action, const strokeseg_zone& z) {
+        if (changes->size() < changes->capacity()) changes->push_back({action, z});
+    };
+    int32_t b = 0, n = 0;
+    while (b < beforeCount || n < nowCount) {
+        // Zones begin on different points, so in the order of firstBar.
+        if (n == nowCount || (b < beforeCount && before[b].firstBar < now[n].firstBar)) {
+            tell(STROKESEG_ZONE_DROPPED, before[b++]);
+        } else if (b == beforeCount || now[n].firstBar < before[b].firstBar) {
+            tell(STROKESEG_ZONE_FORMED, now[n++]);
+        } else if (!SameZone(before[b], now[n])) {
+            tell(STROKESEG_ZONE_DROPPED, before[b++]);
+            tell(STROKESEG_ZONE_FORMED, now[n++]);
+        } else {
+            if (!SameZoneFields(before[b], now[n])) {
+                tell(now[n].ended != 0 ? STROKESEG_ZONE_ENDED : STROKESEG_ZONE_EXTENDED, now[n]);
+            }
+            ++b;
+            ++n;
+        }
+    }
+}
+
+void ReserveZones(ZoneList* list, size_t points) {
+    list->zones.reserve(points);
+    list->firstStroke.reserve(points);
+    list->before.reserve(points + 1);
+    list->provisionalBefore.reserve(points + 1);
+}
+
+int32_t ZoneResumeStroke(const ZoneList& list, int32_t count, int32_t firstChanged) {
+    // Stroke j - 1 ends on point j.
+    const int32_t from =
+        std::max(0, std::min({firstChanged, list.settledPoints, std::max(count, 1)}) - 1);
+    return from < static_cast<int32_t>(list.before.size()) ? from : 0;
+}
+
+int32_t FirstZoneFrom(const ZoneList& list, int32_t from) {
+    if (from == 0) return 0;
+    const ZoneList::Before& state = list.before[static_cast<size_t>(from)];
+    return state.searchFrom < 0 ? state.zones - 1 : state.zones;
+}
+
+bool ZonesFollowed(const ZoneList& list, const strokeseg_point* points, int32_t count,
+                   int32_t firstChanged) {
+    const int32_t settled = list.settledPoints;
+    return firstChanged >= count && count == list.points &&
+           (settled == 0 || points[settled - 1].provisional == 0) &&
+           (settled == count || points[settled].provisional != 0);
+}
+
 void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, int32_t level,
                  int32_t firstChanged) {
     const int32_t strokes = std::max(count - 1, 0);
-    // Stroke j - 1 ends on point j, and the provisional count of a zone reads
-    // up to the point after its leaving stroke.
-    int32_t from = std::max(0, std::min({firstChanged, list->settledPoints, strokes + 1}) - 1);
-    if (from >= static_cast<int32_t>(list->before.size())) from = 0;
+    const int32_t from = ZoneResumeStroke(*list, count, firstChanged);
     ZoneList::Before state =
         from > 0 ? list->before[static_cast<size_t>(from)] : ZoneList::Before{0, 0, 0.0f, 0.0f};
     const int32_t keptZones = state.zones;
@@ -126,6 +176,7 @@ void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, i
     int32_t settled = from;
     while (settled < count && points[settled].provisional == 0) ++settled;
     list->settledPoints = settled;
+    list->points = count;
 }
 
 }  // namespace strokeseg::analysis

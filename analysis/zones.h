@@ -20,6 +20,7 @@
 // the sign of a zero as it came first).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,8 +45,9 @@ struct ZoneList {
     // The provisional points among P0..Pk-1, for k = 0..n+1.
     std::vector<int32_t> provisionalBefore;
     // Points below this one were not provisional at the last update, and so
-    // stay as they are.
+    // stay as they are; and the number of points then.
     int32_t settledPoints = 0;
+    int32_t points = 0;
 };
 
 // The zones of points[0..count) at level (STROKESEG_STROKE or
@@ -55,10 +57,31 @@ struct ZoneList {
 void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, int32_t level,
                  int32_t firstChanged);
 
+// Room for the zones of up to `points` points, so that FollowZones
+// allocates nothing. Throws std::bad_alloc.
+void ReserveZones(ZoneList* list, size_t points);
+
+// The stroke FollowZones resumes the search at, and the first zone that it
+// can change from there.
+int32_t ZoneResumeStroke(const ZoneList& list, int32_t count, int32_t firstChanged);
+int32_t FirstZoneFrom(const ZoneList& list, int32_t from);
+
+// Whether the zones already follow points: none changed since the last call
+// on list, and the provisional ones start where they did. (Provisional
+// points are the last ones of a list, and a point becomes final in place.)
+bool ZonesFollowed(const ZoneList& list, const strokeseg_point* points, int32_t count,
+                   int32_t firstChanged);
+
 // The same zone: the same level, first bar and band.
 bool SameZone(const strokeseg_zone& a, const strokeseg_zone& b);
 
 // Whether every field is the same, provisional aside.
 bool SameZoneFields(const strokeseg_zone& a, const strokeseg_zone& b);
+
+// Appends to changes what turned the zones `before` into those `now` (both
+// in the order of firstBar), as far as its capacity goes: see
+// strokeseg_zone_change.
+void TellZoneChanges(const strokeseg_zone* before, int32_t beforeCount, const strokeseg_zone* now,
+                     int32_t nowCount, std::vector<strokeseg_zone_change>* changes);
 
 }  // namespace strokeseg::analysis

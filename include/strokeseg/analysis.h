@@ -208,6 +208,39 @@ STROKESEG_ANALYSIS_API void strokeseg_stream_line_range(const strokeseg_stream* 
 STROKESEG_ANALYSIS_API int strokeseg_stream_series(const strokeseg_stream* stream, float* strokes,
                                                    float* segments);
 
+/* The zones of the result on the bars seen so far (see strokeseg_zone). The
+ * pointer stays valid until the next call that changes the stream. */
+STROKESEG_ANALYSIS_API int32_t strokeseg_stream_zone_count(const strokeseg_stream* stream,
+                                                           int32_t level);
+STROKESEG_ANALYSIS_API const strokeseg_zone* strokeseg_stream_zones(const strokeseg_stream* stream,
+                                                                    int32_t level);
+
+/* What the last append or update changed in the zones, stroke zones first,
+ * each level in the order of firstBar. A zone is the same zone in two
+ * results when its level, firstBar, zg and zd are the same.
+ *   FORMED: a zone with no same zone in the result before.
+ *   DROPPED: a zone of the result before with no same zone now; the record
+ *     holds it as it was.
+ *   EXTENDED: the same zone, open now, with another lastBar, gg, dd or
+ *     number of strokes, or ended before (strokes came, went or moved).
+ *   ENDED: the same zone, ended now, and open before or ended with other
+ *     fields (its leaving stroke came, or it left elsewhere or otherwise).
+ * The record holds the zone as it is now, unless dropped. A zone whose only
+ * change is that it is no longer provisional is not told. */
+#define STROKESEG_ZONE_FORMED 1
+#define STROKESEG_ZONE_EXTENDED 2
+#define STROKESEG_ZONE_ENDED 3
+#define STROKESEG_ZONE_DROPPED 4
+
+typedef struct strokeseg_zone_change {
+    int32_t action; /* STROKESEG_ZONE_* */
+    strokeseg_zone zone;
+} strokeseg_zone_change;
+
+STROKESEG_ANALYSIS_API int32_t strokeseg_stream_zone_change_count(const strokeseg_stream* stream);
+STROKESEG_ANALYSIS_API const strokeseg_zone_change* strokeseg_stream_zone_changes(
+    const strokeseg_stream* stream);
+
 /* As-of history: every stroke endpoint and segment extreme that the result
  * at any bar t held, one row per stretch of consecutive bars t whose results
  * hold it (an item that is dropped and comes back later gets a second row).

@@ -18,6 +18,7 @@
 #include "prefix_results.h"
 #include "support/random_series.h"
 #include "support/series_match.h"
+#include "zone_reference.h"
 
 namespace {
 
@@ -35,14 +36,20 @@ const uint32_t kHostStates[] = {
 struct Fed {
     std::vector<float> strokes, segments;
     std::vector<strokeseg_point> strokePoints, segmentPoints;
+    std::vector<strokeseg_zone> zones[2];
 };
 
 // Reads the stream under state: reading evaluates the calls taken since the
 // last read.
 void ReadUnder(uint32_t state, const strokeseg_stream* stream, Fed* fed) {
     const auto n = static_cast<size_t>(strokeseg_stream_bars(stream));
-    *fed = Fed{std::vector<float>(n), std::vector<float>(n), {}, {}};
+    *fed = Fed{std::vector<float>(n), std::vector<float>(n), {}, {}, {}};
     _mm_setcsr(state);
+    // The zones first: a read of them evaluates the calls too.
+    for (const int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
+        const strokeseg_zone* z = strokeseg_stream_zones(stream, level);
+        fed->zones[level].assign(z, z + strokeseg_stream_zone_count(stream, level));
+    }
     const int32_t strokes = strokeseg_stream_count(stream, STROKESEG_STROKE);
     const int32_t segments = strokeseg_stream_count(stream, STROKESEG_SEGMENT);
     strokeseg_stream_series(stream, fed->strokes.data(), fed->segments.data());
@@ -122,6 +129,8 @@ TEST(StreamFloatState, EveryCallGivesTheDefaultResultAndHandsTheStateBack) {
             EXPECT_TRUE(SameSeries(fed.segments, expected.segments));
             EXPECT_TRUE(SameList(fed.strokePoints, expected.strokePoints));
             EXPECT_TRUE(SameList(fed.segmentPoints, expected.segmentPoints));
+            EXPECT_TRUE(SameZones(fed.zones[STROKESEG_STROKE], expected.zones[STROKESEG_STROKE]));
+            EXPECT_TRUE(SameZones(fed.zones[STROKESEG_SEGMENT], expected.zones[STROKESEG_SEGMENT]));
         }
     }
 }
@@ -159,6 +168,12 @@ TEST(StreamFloatState, HeldNaNsAndDenormalsKeepLaterCallsInTheDefaultState) {
     const SeriesPair plugin = PluginOnPrefix(bars, static_cast<int32_t>(bars.high.size() - 1));
     ASSERT_TRUE(SameSeries(expected.strokes, plugin.strokes));
     ASSERT_TRUE(SameSeries(expected.segments, plugin.segments));
+    // Zones over the denormal swings, which denormals-are-zero would flatten.
+    const std::vector<strokeseg_zone>& zones = expected.zones[STROKESEG_STROKE];
+    ASSERT_TRUE(SameZones(zones, ReferenceZones(expected.strokePoints, STROKESEG_STROKE)));
+    ASSERT_TRUE(std::any_of(zones.begin(), zones.end(), [](const strokeseg_zone& z) {
+        return z.zg < std::numeric_limits<float>::min();
+    }));
     for (uint32_t state : kHostStates) {
         SCOPED_TRACE(state);
         const Fed fed = FeedUnder(state, bars, 7, false);
@@ -166,6 +181,8 @@ TEST(StreamFloatState, HeldNaNsAndDenormalsKeepLaterCallsInTheDefaultState) {
         EXPECT_TRUE(SameSeries(fed.segments, expected.segments));
         EXPECT_TRUE(SameList(fed.strokePoints, expected.strokePoints));
         EXPECT_TRUE(SameList(fed.segmentPoints, expected.segmentPoints));
+        EXPECT_TRUE(SameZones(fed.zones[STROKESEG_STROKE], expected.zones[STROKESEG_STROKE]));
+        EXPECT_TRUE(SameZones(fed.zones[STROKESEG_SEGMENT], expected.zones[STROKESEG_SEGMENT]));
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "prefix_results.h"
 #include "support/series_match.h"
+#include "zone_reference.h"
 
 namespace {
 
@@ -177,6 +178,26 @@ std::vector<strokeseg_change> Changes(const strokeseg_stream* s) {
                    SameBits(p.fromValue, q.fromValue);
         })) {
         return ::testing::AssertionFailure() << x.size() << " changes against " << y.size();
+    }
+    for (int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
+        const strokeseg_zone* za = strokeseg_stream_zones(a, level);
+        ::testing::AssertionResult same =
+            SameZones(za, strokeseg_stream_zone_count(a, level),
+                      std::vector<strokeseg_zone>(strokeseg_stream_zones(b, level),
+                                                  strokeseg_stream_zones(b, level) +
+                                                      strokeseg_stream_zone_count(b, level)));
+        if (!same) return same << " (zones of level " << level << ")";
+    }
+    const int32_t zoneChanges = strokeseg_stream_zone_change_count(a);
+    if (zoneChanges != strokeseg_stream_zone_change_count(b)) {
+        return ::testing::AssertionFailure() << "zone changes differ";
+    }
+    for (int32_t k = 0; k < zoneChanges; ++k) {
+        const strokeseg_zone_change& p = strokeseg_stream_zone_changes(a)[k];
+        const strokeseg_zone_change& q = strokeseg_stream_zone_changes(b)[k];
+        if (p.action != q.action || !SameZones(&p.zone, 1, {q.zone})) {
+            return ::testing::AssertionFailure() << "zone change " << k << " differs";
+        }
     }
     int32_t fa = 0, la = 0, fb = 0, lb = 0;
     strokeseg_stream_line_range(a, &fa, &la);
