@@ -19,6 +19,24 @@ SeriesPair PluginOnPrefix(const Bars& bars, int32_t t) {
     return result;
 }
 
+int StreamCall(strokeseg_stream* stream, const Bars& full, int32_t t, int call, int last,
+               const std::function<float(float)>& draft, Bars* seen) {
+    const auto b = static_cast<size_t>(t);
+    const float high = call == last ? full.high[b] : draft(full.high[b]);
+    const float low = call == last ? full.low[b] : draft(full.low[b]);
+    const float third = call == last ? full.third[b] : draft(full.third[b]);
+    if (call > 0) {
+        seen->high.back() = high;
+        seen->low.back() = low;
+        seen->third.back() = third;
+        return strokeseg_stream_update_last(stream, high, low, third);
+    }
+    seen->high.push_back(high);
+    seen->low.push_back(low);
+    seen->third.push_back(third);
+    return strokeseg_stream_append(stream, high, low, third);
+}
+
 SeriesPair SeriesOfLists(int32_t n, const std::vector<strokeseg_point>& strokes,
                          const std::vector<strokeseg_point>& segments, float firstThird,
                          float lastThird) {

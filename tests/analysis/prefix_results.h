@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ SeriesPair PluginOnPrefix(const Bars& bars, int32_t t);
 // The result at bar t as the rows say: the items they hold at t, bar 0 and
 // bar t from the third series.
 SeriesPair ReplayRows(const std::vector<strokeseg_row>& rows, const Bars& bars, int32_t t);
+
+// Call `call` (0 to last) of a stream fed bar t of full: call 0 appends the
+// bar, the later ones update it; drafts of its values first, the bar's own
+// at the last call. seen follows, holding the bars as the stream has them.
+int StreamCall(strokeseg_stream* stream, const Bars& full, int32_t t, int call, int last,
+               const std::function<float(float)>& draft, Bars* seen);
 
 // The series of a stroke list (with the third series at both ends) and of a
 // segment list.

@@ -88,27 +88,14 @@ TEST(Stream, HoldsThePluginResultAfterEveryAppendAndUpdate) {
         std::vector<strokeseg_point> strokes, segments;
         std::vector<float> line;
 
+        const auto draft = [&rng](float value) { return Draft(rng, value); };
         for (int32_t t = 0; t < n; ++t) {
             const size_t b = static_cast<size_t>(t);
             const int updates = static_cast<int>(rng() % 4);
             for (int call = 0; call <= updates; ++call) {
-                // Drafts first, the bar's own values last.
-                const bool last = call == updates;
-                const float h = last ? full.high[b] : Draft(rng, full.high[b]);
-                const float l = last ? full.low[b] : Draft(rng, full.low[b]);
-                const float c = last ? full.third[b] : Draft(rng, full.third[b]);
-                if (call == 0) {
-                    ASSERT_EQ(strokeseg_stream_append(stream.get(), h, l, c), STROKESEG_OK);
-                    seen.high.push_back(h);
-                    seen.low.push_back(l);
-                    seen.third.push_back(c);
-                    line.push_back(0.0f);
-                } else {
-                    ASSERT_EQ(strokeseg_stream_update_last(stream.get(), h, l, c), STROKESEG_OK);
-                    seen.high[b] = h;
-                    seen.low[b] = l;
-                    seen.third[b] = c;
-                }
+                ASSERT_EQ(StreamCall(stream.get(), full, t, call, updates, draft, &seen),
+                          STROKESEG_OK);
+                if (call == 0) line.push_back(0.0f);
                 ASSERT_EQ(strokeseg_stream_bars(stream.get()), t + 1);
 
                 const SeriesPair expected = PluginOnPrefix(seen, t);

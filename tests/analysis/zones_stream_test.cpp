@@ -106,25 +106,12 @@ TEST(StreamZones, FollowTheBarsSeenAndTellWhatChanged) {
         // Every zone seen that was not provisional, to be found in every
         // later result as it was.
         std::vector<strokeseg_zone> settled[2];
+        const auto draft = [&rng](float value) { return Draft(rng, value); };
         for (int32_t t = 0; t < n; ++t) {
-            const size_t b = static_cast<size_t>(t);
             const int updates = static_cast<int>(rng() % 3);
             for (int call = 0; call <= updates; ++call) {
-                const bool last = call == updates;
-                const float h = last ? full.high[b] : Draft(rng, full.high[b]);
-                const float l = last ? full.low[b] : Draft(rng, full.low[b]);
-                const float c = last ? full.third[b] : Draft(rng, full.third[b]);
-                if (call == 0) {
-                    ASSERT_EQ(strokeseg_stream_append(stream.get(), h, l, c), STROKESEG_OK);
-                    seen.high.push_back(h);
-                    seen.low.push_back(l);
-                    seen.third.push_back(c);
-                } else {
-                    ASSERT_EQ(strokeseg_stream_update_last(stream.get(), h, l, c), STROKESEG_OK);
-                    seen.high[b] = h;
-                    seen.low[b] = l;
-                    seen.third[b] = c;
-                }
+                ASSERT_EQ(StreamCall(stream.get(), full, t, call, updates, draft, &seen),
+                          STROKESEG_OK);
                 const strokeseg_zone_change* c0 = strokeseg_stream_zone_changes(stream.get());
                 const std::vector<strokeseg_zone_change> changes(
                     c0, c0 + strokeseg_stream_zone_change_count(stream.get()));
