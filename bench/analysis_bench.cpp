@@ -2,7 +2,9 @@
 // batch lists (with both series); a stream fed one bar at a time, read at
 // the end only, read after every bar, and fed a new value of the forming bar
 // before each next bar with a read after every call (a live feed); a stream
-// fed all bars in one call; and the as-of history of the whole series. The baseline
+// fed all bars in one call; and the as-of history of the whole series. The
+// first and the last feed go through the C++ Stream too, which holds a lock
+// for each call, against the C API without one. The baseline
 // of every row is function 1 and then function 2 on the whole series,
 // through funcTable.
 //
@@ -21,6 +23,7 @@
 #include "ratio_reporter.h"
 #include "strokes/stroke_machine.h"
 #include "strokeseg/analysis.h"
+#include "strokeseg/analysis.hpp"
 #include "strokeseg/strokeseg.h"
 
 namespace {
@@ -57,6 +60,64 @@ const BarSeries& SeriesFor(const std::string& series, int32_t bars) {
 
 CalcFunc Function(uint16_t number) { return StrokesegFindFunc(StrokesegFuncTable(), number); }
 
+// The calls of a feed through the C API.
+class CStream {
+  public:
+    CStream() : stream_(strokeseg_stream_new()) {}
+    ~CStream() { strokeseg_stream_free(stream_); }
+    CStream(const CStream&) = delete;
+    CStream& operator=(const CStream&) = delete;
+    void Append(float high, float low, float third) {
+        strokeseg_stream_append(stream_, high, low, third);
+    }
+    void UpdateLast(float high, float low, float third) {
+        strokeseg_stream_update_last(stream_, high, low, third);
+    }
+    int64_t Changes() const { return strokeseg_stream_change_count(stream_); }
+    int64_t Strokes() const { return strokeseg_stream_count(stream_, STROKESEG_STROKE); }
+
+  private:
+    strokeseg_stream* stream_;
+};
+
+// The same through the C++ Stream, each call under its lock.
+class CppStream {
+  public:
+    void Append(float high, float low, float third) { stream_.Append(high, low, third); }
+    void UpdateLast(float high, float low, float third) { stream_.UpdateLast(high, low, third); }
+    int64_t Changes() const { return static_cast<int64_t>(stream_.Changes().size()); }
+    int64_t Strokes() const {
+        return static_cast<int64_t>(stream_.Points(STROKESEG_STROKE).size());
+    }
+
+  private:
+    strokeseg::analysis::Stream stream_;
+};
+
+// Bars one at a time, read after each call when asked; with update, each
+// forming bar first shows only its open half.
+template <typename Live>
+int64_t Feed(const BarSeries& in, bool update, bool read) {
+    Live live;
+    const float* high = in.high.data();
+    const float* low = in.low.data();
+    const float* close = in.close.data();
+    int64_t changes = 0;
+    for (size_t j = 0; j < in.high.size(); ++j) {
+        if (update) {
+            live.Append(close[j] + 0.5f * (high[j] - close[j]), low[j] + 0.5f * (close[j] - low[j]),
+                        close[j]);
+            changes += live.Changes();
+            live.UpdateLast(high[j], low[j], close[j]);
+        } else {
+            live.Append(high[j], low[j], close[j]);
+        }
+        if (read) changes += live.Changes();
+    }
+    benchmark::DoNotOptimize(changes);
+    return live.Strokes();
+}
+
 // Machine and MachineFinish: the core's scalar stroke machine alone, fed every
 // bar, and with the last window tested after every bar, as a stream needs.
 enum class Work {
@@ -65,6 +126,8 @@ enum class Work {
     Append,
     AppendRead,
     AppendUpdate,
+    AppendLocked,
+    AppendUpdateLocked,
     AppendAtOnce,
     History,
     Machine,
@@ -98,28 +161,11 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
                 strokeseg_lists_free(lists);
                 break;
             }
-            case Work::Append:
-            case Work::AppendRead:
-            case Work::AppendUpdate: {
-                strokeseg_stream* stream = strokeseg_stream_new();
-                const bool update = work == Work::AppendUpdate;
-                const bool read = work != Work::Append;
-                for (int32_t j = 0; j < bars; ++j) {
-                    // The forming bar first shows only its open half.
-                    if (update) {
-                        strokeseg_stream_append(stream, close[j] + 0.5f * (high[j] - close[j]),
-                                                low[j] + 0.5f * (close[j] - low[j]), close[j]);
-                        items += strokeseg_stream_change_count(stream);
-                        strokeseg_stream_update_last(stream, high[j], low[j], close[j]);
-                    } else {
-                        strokeseg_stream_append(stream, high[j], low[j], close[j]);
-                    }
-                    if (read) items += strokeseg_stream_change_count(stream);
-                }
-                items = strokeseg_stream_count(stream, STROKESEG_STROKE);
-                strokeseg_stream_free(stream);
-                break;
-            }
+            case Work::Append: items = Feed<CStream>(in, false, false); break;
+            case Work::AppendRead: items = Feed<CStream>(in, false, true); break;
+            case Work::AppendUpdate: items = Feed<CStream>(in, true, true); break;
+            case Work::AppendLocked: items = Feed<CppStream>(in, false, false); break;
+            case Work::AppendUpdateLocked: items = Feed<CppStream>(in, true, true); break;
             case Work::AppendAtOnce: {
                 strokeseg_stream* stream = strokeseg_stream_new();
                 if (strokeseg_stream_append_bars(stream, bars, high, low, close, nullptr) !=
@@ -166,6 +212,8 @@ void RegisterAll() {
                                                   {"append", Work::Append},
                                                   {"append+read", Work::AppendRead},
                                                   {"append+update", Work::AppendUpdate},
+                                                  {"append C++", Work::AppendLocked},
+                                                  {"append+update C++", Work::AppendUpdateLocked},
                                                   {"append-at-once", Work::AppendAtOnce},
                                                   {"history", Work::History},
                                                   {"machine", Work::Machine},

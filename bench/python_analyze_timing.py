@@ -25,14 +25,18 @@ def best(call, runs=7):
     return min(times)
 
 
-def main():
-    bars = int(sys.argv[1]) if len(sys.argv) > 1 else 1_000_000
+def trending_walk(bars):
+    """opened, high, low and close of a random walk drifting upwards."""
     rng = np.random.default_rng(20240601)
     close = (100 + np.cumsum(rng.normal(0.02, 1.0, bars))).astype(np.float32)
     reach = np.abs(rng.normal(0, 0.5, bars)).astype(np.float32)
     opened = np.concatenate(([close[0]], close[:-1]))
-    high = np.maximum(opened, close) + reach
-    low = np.minimum(opened, close) - reach
+    return opened, np.maximum(opened, close) + reach, np.minimum(opened, close) - reach, close
+
+
+def main():
+    bars = int(sys.argv[1]) if len(sys.argv) > 1 else 1_000_000
+    _, high, low, close = trending_walk(bars)
 
     plugin = best(lambda: strokeseg.segments(strokeseg.strokes(high, low, close)))
     analyze = best(lambda: strokeseg.analyze(high, low, close))

@@ -27,9 +27,11 @@
  *
  * Every function returns STROKESEG_OK or an error code and never leaves an
  * object half changed: on an error the object is as it was before the call.
- * Objects are not shared between threads without a lock, for reading too (a
- * read of a stream may finish the work of the calls before it); different
- * objects may be used on different threads at once. The functions keep the
+ * Lists and histories do not change once made and may be read from several
+ * threads at once; a stream is used by one thread at a time, for reading too
+ * (a read may finish the work of the calls before it), so threads that share
+ * one hold a lock of their own around each call and the use of what it
+ * returned, as the C++ and Python Streams do. The functions keep the
  * floating-point environment of the caller as they find it and do not depend
  * on it.
  *

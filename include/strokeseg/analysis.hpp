@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -92,15 +93,31 @@ inline std::vector<strokeseg_row> History(const std::vector<float>& high,
 
 // Bars one at a time; see strokeseg_stream in <strokeseg/analysis.h>. A call
 // that throws leaves the stream as it was (AppendBars: with the bars before
-// the failure appended).
+// the failure appended). Every member, const or not, may be called from
+// several threads at once: each holds the stream's lock for its call.
 class Stream {
+  private:
+    struct Held {
+        std::mutex lock;  // a read too may finish the work of the calls before it
+        strokeseg_stream* stream;
+        ~Held() { strokeseg_stream_free(stream); }
+    };
+
+    template <typename Call>
+    auto Locked(const Call& call) const {
+        const std::lock_guard<std::mutex> hold(held_->lock);
+        return call(held_->stream);
+    }
+
+    std::unique_ptr<Held> held_;
+
   public:
-    Stream() : stream_(strokeseg_stream_new(), strokeseg_stream_free) {
-        if (!stream_) throw std::bad_alloc();
+    Stream() : held_(new Held{{}, strokeseg_stream_new()}) {
+        if (held_->stream == nullptr) throw std::bad_alloc();
     }
 
     void Append(float high, float low, float third) {
-        Check(strokeseg_stream_append(stream_.get(), high, low, third));
+        Locked([&](strokeseg_stream* s) { Check(strokeseg_stream_append(s, high, low, third)); });
     }
     // Bars as series, oldest first, as Append on each would. On failure the
     // bars before those for which no memory could be had are appended.
@@ -110,40 +127,46 @@ class Stream {
         if (low.size() != high.size() || third.size() != high.size()) {
             throw std::invalid_argument("strokeseg: series of different lengths");
         }
-        Check(strokeseg_stream_append_bars(stream_.get(), bars, high.data(), low.data(),
-                                           third.data(), nullptr));
+        Locked([&](strokeseg_stream* s) {
+            Check(strokeseg_stream_append_bars(s, bars, high.data(), low.data(), third.data(),
+                                               nullptr));
+        });
     }
     void UpdateLast(float high, float low, float third) {
-        Check(strokeseg_stream_update_last(stream_.get(), high, low, third));
+        Locked(
+            [&](strokeseg_stream* s) { Check(strokeseg_stream_update_last(s, high, low, third)); });
     }
 
-    int32_t Bars() const { return strokeseg_stream_bars(stream_.get()); }
+    int32_t Bars() const { return Locked(strokeseg_stream_bars); }
     std::vector<strokeseg_point> Points(int32_t level) const {
-        return Copied(strokeseg_stream_points(stream_.get(), level),
-                      strokeseg_stream_count(stream_.get(), level));
+        return Locked([&](strokeseg_stream* s) {
+            return Copied(strokeseg_stream_points(s, level), strokeseg_stream_count(s, level));
+        });
     }
     std::vector<strokeseg_change> Changes() const {
-        return Copied(strokeseg_stream_changes(stream_.get()),
-                      strokeseg_stream_change_count(stream_.get()));
+        return Locked([](strokeseg_stream* s) {
+            return Copied(strokeseg_stream_changes(s), strokeseg_stream_change_count(s));
+        });
     }
     // The bars outside which the last call kept the segment line; -1, -1
     // when it kept it all.
     std::pair<int32_t, int32_t> LineRange() const {
         std::pair<int32_t, int32_t> range{-1, -1};
-        strokeseg_stream_line_range(stream_.get(), &range.first, &range.second);
+        Locked([&](strokeseg_stream* s) {
+            strokeseg_stream_line_range(s, &range.first, &range.second);
+        });
         return range;
     }
     // The two output series on the bars seen so far.
     void Series(std::vector<float>* strokes, std::vector<float>* segments) const {
-        const auto bars = static_cast<size_t>(Bars());
-        if (strokes != nullptr) strokes->resize(bars);
-        if (segments != nullptr) segments->resize(bars);
-        Check(strokeseg_stream_series(stream_.get(), strokes != nullptr ? strokes->data() : nullptr,
-                                      segments != nullptr ? segments->data() : nullptr));
+        Locked([&](strokeseg_stream* s) {
+            const auto bars = static_cast<size_t>(strokeseg_stream_bars(s));
+            if (strokes != nullptr) strokes->resize(bars);
+            if (segments != nullptr) segments->resize(bars);
+            Check(strokeseg_stream_series(s, strokes != nullptr ? strokes->data() : nullptr,
+                                          segments != nullptr ? segments->data() : nullptr));
+        });
     }
-
-  private:
-    std::unique_ptr<strokeseg_stream, void (*)(strokeseg_stream*)> stream_;
 };
 
 }  // namespace strokeseg::analysis

@@ -4,6 +4,7 @@ forming bar, with the result on the bars seen so far after every call."""
 from __future__ import annotations
 
 import ctypes
+import threading
 from typing import List, NamedTuple, Optional, Tuple
 
 import numpy as np
@@ -59,8 +60,8 @@ class Stream:
         >>> live.changes().strokes               # endpoints added, moved, dropped
 
     Raises MemoryError when the library cannot get memory; the stream then
-    holds what it held before the call. A stream is not for several threads
-    at once.
+    holds what it held before the call. Every method may be called from
+    several threads at once: each holds the stream's lock for its call.
     """
 
     def __init__(self):
@@ -68,6 +69,9 @@ class Stream:
         if not handle:
             raise MemoryError("strokeseg: the analysis library could not get memory")
         self._handle = ctypes.c_void_p(handle)
+        # The library works with the GIL released, and a read too may finish
+        # the work of the calls before it.
+        self._lock = threading.Lock()
         # Kept here: at interpreter exit the module's globals may be gone first.
         self._free = native.strokeseg_stream_free
 
@@ -79,7 +83,8 @@ class Stream:
 
     def append(self, high: float, low: float, third: float = 0.0) -> None:
         """Adds a bar after the last one; it is now the forming bar."""
-        check(native.strokeseg_stream_append(self._handle, high, low, third))
+        with self._lock:
+            check(native.strokeseg_stream_append(self._handle, high, low, third))
 
     def extend(self, high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = None) -> None:
         """Appends bars given as series, oldest first, as `append` on each
@@ -87,23 +92,28 @@ class Stream:
         then tells what the last of them changed. On MemoryError the bars
         before those for which no memory could be had are appended."""
         high32, low32, third32 = price_series(high, low, third)
-        if len(self) + len(high32) > np.iinfo(np.int32).max:
-            raise ValueError("strokeseg: a stream holds at most 2^31 - 1 bars")
-        check(native.strokeseg_stream_append_bars(self._handle, len(high32), pointer(high32),
-                                                  pointer(low32), pointer(third32), None))
+        with self._lock:
+            if native.strokeseg_stream_bars(self._handle) + len(high32) > np.iinfo(np.int32).max:
+                raise ValueError("strokeseg: a stream holds at most 2^31 - 1 bars")
+            check(native.strokeseg_stream_append_bars(self._handle, len(high32), pointer(high32),
+                                                      pointer(low32), pointer(third32), None))
 
     def update_last(self, high: float, low: float, third: float = 0.0) -> None:
         """New values for the forming bar. ValueError before any bar."""
-        check(native.strokeseg_stream_update_last(self._handle, high, low, third))
+        with self._lock:
+            check(native.strokeseg_stream_update_last(self._handle, high, low, third))
 
     def __len__(self) -> int:
-        return native.strokeseg_stream_bars(self._handle)
+        with self._lock:
+            return native.strokeseg_stream_bars(self._handle)
 
     def _series(self, which: int) -> np.ndarray:
-        out = np.empty(len(self), np.float32)
-        arrays = [None, None]
-        arrays[which] = out
-        check(native.strokeseg_stream_series(self._handle, pointer(arrays[0]), pointer(arrays[1])))
+        with self._lock:
+            out = np.empty(native.strokeseg_stream_bars(self._handle), np.float32)
+            arrays = [None, None]
+            arrays[which] = out
+            check(native.strokeseg_stream_series(self._handle, pointer(arrays[0]),
+                                                 pointer(arrays[1])))
         return out
 
     def strokes(self) -> np.ndarray:
@@ -115,8 +125,10 @@ class Stream:
         return self._series(1)
 
     def _points(self, level: int) -> List[Point]:
-        return points_of_table(table_of(native.strokeseg_stream_points(self._handle, level),
-                                        native.strokeseg_stream_count(self._handle, level)))
+        with self._lock:
+            table = table_of(native.strokeseg_stream_points(self._handle, level),
+                             native.strokeseg_stream_count(self._handle, level))
+        return points_of_table(table)
 
     def stroke_points(self) -> List[Point]:
         """The stroke endpoints of the result on the bars seen so far."""
@@ -128,16 +140,18 @@ class Stream:
 
     def changes(self) -> Changes:
         """What the last `append` or `update_last` changed."""
-        count = native.strokeseg_stream_change_count(self._handle)
-        records = native.strokeseg_stream_changes(self._handle)
         lists = {STROKE: [], SEGMENT: []}
-        for i in range(count):
-            c = records[i]
-            moved = c.action == MOVED
-            lists[c.level].append(Change(_ACTIONS[c.level][c.action], Kind(c.kind), c.bar, c.value,
-                                         c.fromBar if moved else None,
-                                         c.fromValue if moved else None))
         first, last = ctypes.c_int32(), ctypes.c_int32()
-        native.strokeseg_stream_line_range(self._handle, ctypes.byref(first), ctypes.byref(last))
+        with self._lock:
+            count = native.strokeseg_stream_change_count(self._handle)
+            records = native.strokeseg_stream_changes(self._handle)
+            for i in range(count):
+                c = records[i]
+                moved = c.action == MOVED
+                lists[c.level].append(Change(_ACTIONS[c.level][c.action], Kind(c.kind), c.bar,
+                                             c.value, c.fromBar if moved else None,
+                                             c.fromValue if moved else None))
+            native.strokeseg_stream_line_range(self._handle, ctypes.byref(first),
+                                               ctypes.byref(last))
         line = None if first.value < 0 else (first.value, last.value)
         return Changes(lists[STROKE], lists[SEGMENT], line)
