@@ -86,13 +86,12 @@ int MakeRoomForCalls(Engine* engine, int64_t calls) {
     return Guarded([&] { strokeseg::analysis::ReserveForCalls(engine, calls); });
 }
 
-// run() in the default floating-point state, unless the call needs none
-// (see NeedsNoFloatState).
+// run() in the default floating-point state, unless the engine holds only
+// ordinary values and so are those the call brings (see float_state.h).
 template <typename Run>
-int InFloatState(const Engine& engine, bool plain, const Run& run) {
-    if (strokeseg::analysis::NeedsNoFloatState(engine, plain)) return run();
-    const strokeseg::FloatEnvironmentScope floatEnvironment;
-    return run();
+int InFloatState(const Engine& engine, bool ordinary, const Run& run) {
+    return strokeseg::analysis::InDefaultFloatStateUnless(
+        strokeseg::analysis::HoldsOnlyOrdinary(engine) && ordinary, run);
 }
 
 using strokeseg::analysis::Stream;
@@ -101,9 +100,9 @@ using strokeseg::analysis::Stream;
 Stream& Evaluated(const strokeseg_stream* stream) {
     Stream& s = stream->stream;
     if (s.calls != 0) {
-        const bool plain = strokeseg::analysis::TakenPlainly(s);
-        InFloatState(s.engine, plain, [&] {
-            strokeseg::analysis::EvaluateTaken(&s, plain);
+        const bool ordinary = strokeseg::analysis::TakenAreOrdinary(s);
+        InFloatState(s.engine, ordinary, [&] {
+            strokeseg::analysis::EvaluateTaken(&s, ordinary);
             return STROKESEG_OK;
         });
     }
@@ -197,11 +196,11 @@ int strokeseg_stream_append_bars(strokeseg_stream* stream, int32_t count, const 
         const float* h = high + done;
         const float* l = low + done;
         const float* c = third + done;
-        const bool plain = strokeseg::analysis::ComparePlainly(n, h, l, c);
-        const int result = InFloatState(*engine, plain, [&] {
+        const bool ordinary = strokeseg::analysis::AreOrdinary(n, h, l, c);
+        const int result = InFloatState(*engine, ordinary, [&] {
             const int room = MakeRoomForCalls(engine, n);
             if (room != STROKESEG_OK) return room;
-            strokeseg::analysis::AppendBars(engine, n, h, l, c, plain);
+            strokeseg::analysis::AppendBars(engine, n, h, l, c, ordinary);
             return STROKESEG_OK;
         });
         if (result != STROKESEG_OK) return result;

@@ -5,6 +5,7 @@
 #include "common/bits.h"
 #include "common/select.h"
 #include "common/series.h"
+#include "item_identity.h"
 #include "pass_events.h"
 #include "segments/segments.h"
 #include "segments/stroke_scan.h"
@@ -61,8 +62,8 @@ void AddChange(Engine* engine, int32_t level, int32_t action, int32_t kind, int3
     c.fromValue = fromValue;
 }
 
-// Records the change from published[first..] to the new items, pairing them
-// by their place in the list; then puts the new items in place.
+// Records the change from published[first..] to the new items, matching
+// them by identity; then puts the new items in place.
 template <typename NewAt>
 void Publish(Engine* engine, std::vector<strokeseg_point>* published, int32_t first,
              int32_t newCount, const NewAt& newAt, int32_t level, int32_t* firstChanged) {
@@ -75,24 +76,32 @@ void Publish(Engine* engine, std::vector<strokeseg_point>* published, int32_t fi
     while (d < oldCount && d < newCount && SameItem(oldAt(d), newAt(d))) ++d;
     *firstChanged = d;
     if (engine->recordChanges) {
-        for (int32_t i = d; i < oldCount || i < newCount; ++i) {
-            const bool hasOld = i < oldCount;
-            const bool hasNew = i < newCount;
-            if (hasOld && hasNew && oldAt(i).kind == newAt(i).kind) {
-                const strokeseg_point& o = oldAt(i);
-                const strokeseg_point n = newAt(i);
-                AddChange(engine, level, STROKESEG_MOVED, n.kind, n.bar, n.value, o.bar, o.value);
-                continue;
+        // Between the items that stay, those that left and those that came
+        // pair up in turn: one of the same kind moved (or was replaced),
+        // else the one dropped and the other was added.
+        auto record = [&](int32_t oldBegin, int32_t oldEnd, int32_t newBegin, int32_t newEnd) {
+            for (int32_t k = 0; oldBegin + k < oldEnd || newBegin + k < newEnd; ++k) {
+                const bool hasOld = oldBegin + k < oldEnd;
+                const bool hasNew = newBegin + k < newEnd;
+                if (hasOld && hasNew && oldAt(oldBegin + k).kind == newAt(newBegin + k).kind) {
+                    const strokeseg_point& o = oldAt(oldBegin + k);
+                    const strokeseg_point n = newAt(newBegin + k);
+                    AddChange(engine, level, STROKESEG_MOVED, n.kind, n.bar, n.value, o.bar,
+                              o.value);
+                    continue;
+                }
+                if (hasOld) {
+                    const strokeseg_point& o = oldAt(oldBegin + k);
+                    AddChange(engine, level, STROKESEG_DROPPED, o.kind, o.bar, o.value, -1, 0.0f);
+                }
+                if (hasNew) {
+                    const strokeseg_point n = newAt(newBegin + k);
+                    AddChange(engine, level, STROKESEG_ADDED, n.kind, n.bar, n.value, -1, 0.0f);
+                }
             }
-            if (hasOld) {
-                const strokeseg_point& o = oldAt(i);
-                AddChange(engine, level, STROKESEG_DROPPED, o.kind, o.bar, o.value, -1, 0.0f);
-            }
-            if (hasNew) {
-                const strokeseg_point n = newAt(i);
-                AddChange(engine, level, STROKESEG_ADDED, n.kind, n.bar, n.value, -1, 0.0f);
-            }
-        }
+        };
+        MatchByIdentity<PointIdentity>(
+            d, oldCount, oldAt, newCount, newAt, [](int32_t, int32_t) {}, record);
     }
     if (level == STROKESEG_SEGMENT) {
         // The line changes from the last extreme that stayed to the last
@@ -315,15 +324,17 @@ void Evaluate(Engine* engine) {
 }
 
 // After each call: one call less is sure to find room, and whether all the
-// stream holds still compares plainly.
-void AfterCall(Engine* engine, bool plain) {
+// engine holds is still ordinary.
+void AfterCall(Engine* engine, bool ordinary) {
     --engine->callsWithRoom;
-    engine->givenPlain = engine->givenPlain && plain;
-    // In a stream of plain values only the NaN record in front of the first
-    // merged bar is not plain, and once gone it does not come back.
-    engine->heldPlain = engine->givenPlain &&
-                        (engine->heldPlain || (ComparesPlainly(engine->fed.choice.middleHigh) &&
-                                               ComparesPlainly(engine->sealed.choice.middleHigh)));
+    engine->givenOnlyOrdinary = engine->givenOnlyOrdinary && ordinary;
+    // Given only ordinary values, the engine holds one that is not only in
+    // the NaN record in front of the first merged bar, and once gone it
+    // does not come back.
+    engine->holdsOnlyOrdinary =
+        engine->givenOnlyOrdinary &&
+        (engine->holdsOnlyOrdinary || (IsOrdinary(engine->fed.choice.middleHigh) &&
+                                       IsOrdinary(engine->sealed.choice.middleHigh)));
 }
 
 // Feeds the forming bar t to engine->fed, which holds the sealed state.
@@ -493,7 +504,7 @@ void SealBars(Engine* engine, int32_t count, const float* high, const float* low
 
 }  // namespace
 
-void AppendBar(Engine* engine, float high, float low, float third, bool plain) {
+void AppendBar(Engine* engine, float high, float low, float third, bool ordinary) {
     if (engine->forming) SealForming(engine);
     engine->forming = true;
     const int32_t t = engine->bars++;
@@ -502,11 +513,11 @@ void AppendBar(Engine* engine, float high, float low, float third, bool plain) {
     engine->lastThird = third;
     FeedForming(engine, t);
     Evaluate(engine);
-    AfterCall(engine, plain);
+    AfterCall(engine, ordinary);
 }
 
 void AppendBars(Engine* engine, int32_t count, const float* high, const float* low,
-                const float* third, bool plain) {
+                const float* third, bool ordinary) {
     const int32_t sealedAtOnce = count - 2;
     if (sealedAtOnce > 0) {
         if (engine->forming) SealForming(engine);
@@ -518,18 +529,18 @@ void AppendBars(Engine* engine, int32_t count, const float* high, const float* l
         engine->fed = engine->sealed;
         engine->fedFinal = kNoEndpoint;
         engine->callsWithRoom -= sealedAtOnce;
-        engine->givenPlain = engine->givenPlain && plain;
+        engine->givenOnlyOrdinary = engine->givenOnlyOrdinary && ordinary;
     }
     // The last two one at a time, the last one telling what it changed.
     const bool record = engine->recordChanges;
     for (int32_t i = std::max(0, sealedAtOnce); i < count; ++i) {
         engine->recordChanges = record && i == count - 1;
-        AppendBar(engine, high[i], low[i], third[i], plain);
+        AppendBar(engine, high[i], low[i], third[i], ordinary);
     }
     engine->recordChanges = record;
 }
 
-void UpdateLastBar(Engine* engine, float high, float low, float third, bool plain) {
+void UpdateLastBar(Engine* engine, float high, float low, float third, bool ordinary) {
     engine->lastHigh = high;
     engine->lastLow = low;
     engine->lastThird = third;
@@ -537,7 +548,7 @@ void UpdateLastBar(Engine* engine, float high, float low, float third, bool plai
     if (t > 0) engine->fed = engine->sealed;
     FeedForming(engine, t);
     Evaluate(engine);
-    AfterCall(engine, plain);
+    AfterCall(engine, ordinary);
 }
 
 void RunSeries(Engine* engine, int32_t bars, const float* high, const float* low,

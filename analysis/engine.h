@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/select.h"
+#include "float_state.h"
 #include "segment_chain.h"
 #include "strokes/stroke_machine.h"
 #include "strokeseg/analysis.h"
@@ -101,10 +102,10 @@ struct Engine {
 
     // Calls that are sure to find room in the lists (see ReserveForCall).
     int64_t callsWithRoom = 0;
-    // Every value given so far compared plainly, and so does all the state
-    // holds (see NeedsNoFloatState).
-    bool givenPlain = true;
-    bool heldPlain = false;
+    // Every value given so far was ordinary (see float_state.h), and so is
+    // everything the state holds (see HoldsOnlyOrdinary).
+    bool givenOnlyOrdinary = true;
+    bool holdsOnlyOrdinary = false;
 };
 
 // Makes room for what `calls` calls (at least one) may add, so that they
@@ -118,42 +119,24 @@ inline bool HasRoomForCalls(const Engine& engine, int64_t calls) {
     return engine.callsWithRoom >= calls;
 }
 
-// A value whose comparisons mean the same in every SSE state and raise no
-// flag: neither NaN nor denormal (zeros and infinities are fine).
-inline bool ComparesPlainly(float value) {
-    const uint32_t magnitude = BitsOf(value) & 0x7FFFFFFFu;
-    return (static_cast<uint32_t>(magnitude == 0) | (magnitude == 0x7F800000u) |
-            (magnitude - 0x00800000u < 0x7F800000u - 0x00800000u)) != 0;
-}
+// Whether every value the engine holds is ordinary (see float_state.h), so
+// that a call that brings only ordinary values needs no switch of the
+// floating-point state. The one value that is not ordinary in a stream of
+// ordinary bars is the NaN record in front of the first merged bar, gone
+// once that bar has closed.
+inline bool HoldsOnlyOrdinary(const Engine& engine) { return engine.holdsOnlyOrdinary; }
 
-// The same for the three values of a bar, without a branch.
-inline bool ComparePlainly(float high, float low, float third) {
-    return (static_cast<uint32_t>(ComparesPlainly(high)) & ComparesPlainly(low) &
-            ComparesPlainly(third)) != 0;
-}
-
-// Appends and updates only compare values, and never do arithmetic. When every
-// value the stream holds and the call brings compares plainly, the call cannot
-// trap, raise a flag or see a different answer in any SSE state, so it needs
-// no switch to the default state (whose read of MXCSR alone takes about a
-// tenth of a typical call). The one value that is not plain in a stream of
-// plain bars is the NaN record in front of the first merged bar, gone once
-// that bar has closed.
-inline bool NeedsNoFloatState(const Engine& engine, bool valuesPlain) {
-    return engine.heldPlain && valuesPlain;
-}
-
-// Seals the forming bar (if any) and appends a new forming one; plain tells
-// that the three values compare plainly.
-void AppendBar(Engine* engine, float high, float low, float third, bool plain);
+// Seals the forming bar (if any) and appends a new forming one; ordinary
+// tells that the three values are.
+void AppendBar(Engine* engine, float high, float low, float third, bool ordinary);
 // count bars (at least one), as count AppendBar calls would leave the
 // engine: what it tells as changed is what the last of them changed. All
 // but the last two are sealed one after the other with no evaluation in
-// between; plain tells that all their values compare plainly.
+// between; ordinary tells that all their values are.
 void AppendBars(Engine* engine, int32_t count, const float* high, const float* low,
-                const float* third, bool plain);
+                const float* third, bool ordinary);
 // New values for the forming bar; needs one.
-void UpdateLastBar(Engine* engine, float high, float low, float third, bool plain);
+void UpdateLastBar(Engine* engine, float high, float low, float third, bool ordinary);
 
 // A whole series, every bar sealed, then the result evaluated once. The
 // engine starts empty. Throws std::bad_alloc.

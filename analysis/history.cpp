@@ -12,6 +12,7 @@
 #include "common/series.h"
 #include "engine.h"
 #include "history_segments.h"
+#include "item_identity.h"
 #include "pass_events.h"
 #include "strokes/stroke_machine.h"
 
@@ -33,21 +34,36 @@ namespace strokeseg::analysis {
 
 namespace {
 
-// rowOf[i] is the open row of item i of the list. The items from
-// firstChanged on left the result at bar t; those now there entered it.
+// rowOf[i] is the open row of item i of the list, which held the items of
+// those rows. From firstChanged on, the items that left the result at bar t
+// get their rows closed, those that entered it rows opened, and those that
+// stayed keep theirs.
 void FollowList(int32_t t, int32_t level, const std::vector<strokeseg_point>& list,
                 int32_t firstChanged, std::vector<int32_t>* rowOf,
                 std::vector<strokeseg_row>* rows) {
-    const auto first = static_cast<size_t>(firstChanged);
-    for (size_t i = first; i < rowOf->size(); ++i) {
-        (*rows)[static_cast<size_t>((*rowOf)[i])].disappearedAt = t;
-    }
-    rowOf->resize(first);
-    for (size_t i = first; i < list.size(); ++i) {
-        const strokeseg_point& p = list[i];
-        rowOf->push_back(static_cast<int32_t>(rows->size()));
-        AddRow(rows, level, p.kind, p.bar, p.value, t, -1);
-    }
+    const int32_t d = firstChanged;
+    const std::vector<int32_t> leaving(rowOf->begin() + d, rowOf->end());
+    rowOf->resize(list.size());
+    auto oldAt = [&](int32_t i) {
+        const strokeseg_row& r = (*rows)[static_cast<size_t>(leaving[static_cast<size_t>(i - d)])];
+        return strokeseg_point{r.bar, r.kind, r.value, 0};
+    };
+    auto newAt = [&](int32_t i) -> const strokeseg_point& { return list[static_cast<size_t>(i)]; };
+    auto keep = [&](int32_t i, int32_t j) {
+        (*rowOf)[static_cast<size_t>(j)] = leaving[static_cast<size_t>(i - d)];
+    };
+    auto change = [&](int32_t oldBegin, int32_t oldEnd, int32_t newBegin, int32_t newEnd) {
+        for (int32_t i = oldBegin; i < oldEnd; ++i) {
+            (*rows)[static_cast<size_t>(leaving[static_cast<size_t>(i - d)])].disappearedAt = t;
+        }
+        for (int32_t j = newBegin; j < newEnd; ++j) {
+            const strokeseg_point& p = newAt(j);
+            (*rowOf)[static_cast<size_t>(j)] = static_cast<int32_t>(rows->size());
+            AddRow(rows, level, p.kind, p.bar, p.value, t, -1);
+        }
+    };
+    MatchByIdentity<PointIdentity>(d, d + static_cast<int32_t>(leaving.size()), oldAt,
+                                   static_cast<int32_t>(list.size()), newAt, keep, change);
 }
 
 // The rows of a long series fill tens of megabytes that the heap maps fresh:

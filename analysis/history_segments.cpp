@@ -36,19 +36,7 @@ void RepublishSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail
                                           newCount, newAt);
     // Mostly nothing changed.
     const bool changed = d < oldCount || d < newCount;
-    if (changed) {
-        for (int32_t i = d; i < oldCount; ++i) {
-            (*rows)[static_cast<size_t>(h.rowOf[static_cast<size_t>(i)])].disappearedAt = t;
-        }
-        h.published.resize(static_cast<size_t>(d));
-        h.rowOf.resize(static_cast<size_t>(d));
-        for (int32_t i = d; i < newCount; ++i) {
-            const strokeseg_point& p = newAt(i);
-            h.published.push_back(p);
-            h.rowOf.push_back(static_cast<int32_t>(rows->size()));
-            AddRow(rows, STROKESEG_SEGMENT, p.kind, p.bar, p.value, t, -1);
-        }
-    }
+    if (changed) FollowExtremes(&h, t, d, newCount, newAt, rows);
     SettleEvaluation(&h, kept, changed);
 }
 

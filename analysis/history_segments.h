@@ -21,6 +21,7 @@
 #include "common/select.h"
 #include "common/series.h"
 #include "common/simd.h"
+#include "item_identity.h"
 #include "segment_chain.h"
 #include "segments/segment_reach.h"
 #include "strokeseg/analysis.h"
@@ -45,6 +46,9 @@ struct HistorySegments {
     std::vector<strokeseg_point> published;
     std::vector<int32_t> rowOf;
     int32_t kept = 0;
+    // Room for those that an evaluation compares with the new ones.
+    std::vector<strokeseg_point> leaving;
+    std::vector<int32_t> leavingRows;
 
     // What the last evaluation read: the stable marks (by their count), and
     // the number of tail marks (from bit 3 on) above the answers (bit 0
@@ -167,6 +171,43 @@ int32_t FirstChangedExtreme(const HistorySegments& segments, int32_t from, int32
         ++d;
     }
     return d;
+}
+
+// The rows of the extremes from d on, which the last evaluation's result
+// and the newCount now (newAt(i)) do not hold at the same places: those
+// that left it are closed at t, those that entered get rows opened at t,
+// and an extreme that both hold keeps its row.
+template <typename NewAt>
+void FollowExtremes(HistorySegments* segments, int32_t t, int32_t d, int32_t newCount,
+                    const NewAt& newAt, std::vector<strokeseg_row>* rows) {
+    HistorySegments& h = *segments;
+    const auto oldCount = static_cast<int32_t>(h.published.size());
+    // The old items and their rows from d on, aside, as the new ones take
+    // their places.
+    h.leaving.assign(h.published.begin() + d, h.published.end());
+    h.leavingRows.assign(h.rowOf.begin() + d, h.rowOf.end());
+    h.published.resize(static_cast<size_t>(newCount));
+    h.rowOf.resize(static_cast<size_t>(newCount));
+    auto oldAt = [&](int32_t i) -> const strokeseg_point& {
+        return h.leaving[static_cast<size_t>(i - d)];
+    };
+    auto keep = [&](int32_t i, int32_t j) {
+        h.published[static_cast<size_t>(j)] = h.leaving[static_cast<size_t>(i - d)];
+        h.rowOf[static_cast<size_t>(j)] = h.leavingRows[static_cast<size_t>(i - d)];
+    };
+    auto change = [&](int32_t oldBegin, int32_t oldEnd, int32_t newBegin, int32_t newEnd) {
+        for (int32_t i = oldBegin; i < oldEnd; ++i) {
+            (*rows)[static_cast<size_t>(h.leavingRows[static_cast<size_t>(i - d)])].disappearedAt =
+                t;
+        }
+        for (int32_t j = newBegin; j < newEnd; ++j) {
+            const strokeseg_point& p = newAt(j);
+            h.published[static_cast<size_t>(j)] = p;
+            h.rowOf[static_cast<size_t>(j)] = static_cast<int32_t>(rows->size());
+            AddRow(rows, STROKESEG_SEGMENT, p.kind, p.bar, p.value, t, -1);
+        }
+    };
+    MatchByIdentity<PointIdentity>(d, oldCount, oldAt, newCount, newAt, keep, change);
 }
 
 // After an evaluation whose extremes are written[0..kept) and then the

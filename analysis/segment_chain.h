@@ -26,11 +26,6 @@ inline StrokeRecord StrokeBetween(const Mark& a, const Mark& b) {
     return strokeseg::StrokeBetween(a.bar, a.value, b.bar, b.value);
 }
 
-// The same item of a list: bar, kind and value bit for bit.
-inline bool SameItem(const strokeseg_point& a, const strokeseg_point& b) {
-    return a.bar == b.bar && a.kind == b.kind && BitsOf(a.value) == BitsOf(b.value);
-}
-
 // Runs the step for strokes next.. while the stroke has three marks after it
 // (markCount marks; stroke(i) is the stroke from mark i to mark i + 1), and
 // keeps the written extremes in written: Pop() drops the last one written,

@@ -57,18 +57,9 @@ void TakeUpdate(Stream* stream, float high, float low, float third) {
     stream->beforeThird = std::exchange(*c, third);
     stream->calls = std::min(stream->calls + 1, 2);
     stream->lastUpdates = true;
-    stream->updatesPlain = stream->updatesPlain && ComparePlainly(high, low, third);
 }
 
-bool ComparePlainly(int32_t count, const float* high, const float* low, const float* third) {
-    uint32_t plain = 1;
-    for (int32_t i = 0; i < count; ++i) {
-        plain &= static_cast<uint32_t>(ComparePlainly(high[i], low[i], third[i]));
-    }
-    return plain != 0;
-}
-
-void ReplayTaken(Stream* stream, bool plain) noexcept {
+void ReplayTaken(Stream* stream, bool ordinary) noexcept {
     Engine* engine = &stream->engine;
     const int32_t bars = stream->bars;
     // No buffer yet where only updates came.
@@ -84,16 +75,16 @@ void ReplayTaken(Stream* stream, bool plain) noexcept {
         // one from the values before it.
         if (bars > 0) {
             UpdateLastBar(engine, stream->formingHigh, stream->formingLow, stream->formingThird,
-                          plain);
+                          ordinary);
         } else {
             UpdateLastBar(engine, stream->beforeHigh, stream->beforeLow, stream->beforeThird,
-                          plain);
+                          ordinary);
         }
     }
     if (!stream->lastUpdates) {
         // The bars appended at once tell what the last of them changed.
         engine->recordChanges = record;
-        AppendBars(engine, bars, high, low, third, plain);
+        AppendBars(engine, bars, high, low, third, ordinary);
     } else {
         const float lastHigh = bars > 0 ? high[bars - 1] : stream->formingHigh;
         const float lastLow = bars > 0 ? low[bars - 1] : stream->formingLow;
@@ -102,10 +93,10 @@ void ReplayTaken(Stream* stream, bool plain) noexcept {
             high[bars - 1] = stream->beforeHigh;
             low[bars - 1] = stream->beforeLow;
             third[bars - 1] = stream->beforeThird;
-            AppendBars(engine, bars, high, low, third, plain);
+            AppendBars(engine, bars, high, low, third, ordinary);
         }
         engine->recordChanges = record;
-        UpdateLastBar(engine, lastHigh, lastLow, lastThird, plain);
+        UpdateLastBar(engine, lastHigh, lastLow, lastThird, ordinary);
     }
     engine->recordChanges = record;
 }

@@ -42,8 +42,6 @@ struct Stream {
     // The last call was an update: the last bar's values before it.
     bool lastUpdates = false;
     float beforeHigh = 0.0f, beforeLow = 0.0f, beforeThird = 0.0f;
-    // Every update's values compare plainly.
-    bool updatesPlain = true;
 
     float* High() { return taken.data(); }
     float* Low() { return taken.data() + Stride(); }
@@ -86,48 +84,55 @@ inline void TakeAppend(Stream* stream, float high, float low, float third) {
 // with the stream as it was.
 void TakeUpdate(Stream* stream, float high, float low, float third);
 
-// Whether the values of count bars all compare plainly (see ComparesPlainly).
-bool ComparePlainly(int32_t count, const float* high, const float* low, const float* third);
-
-// Whether every value taken compares plainly: those of the updates when they
-// came, and the bars' latest ones (mostly a read follows each append, and a
-// loop's vector set-up would cost more than the one bar). The values before
-// an update were given earlier, or the evaluated result holds them.
-inline bool TakenPlainly(const Stream& stream) {
-    if (stream.bars == 0) return stream.updatesPlain;
+// Whether every value that evaluating the calls taken feeds the engine is
+// ordinary (see float_state.h): the latest values of the bars taken, those
+// of the bar that was forming at the evaluation where updates came for it,
+// and, where the calls are replayed and the last one is an update, the
+// values it replaced, which the replay feeds first. The values that earlier
+// updates replaced are fed nowhere, and the engine holds those from before.
+// Mostly a read follows each append, and a loop's vector set-up would cost
+// more than the one bar.
+inline bool TakenAreOrdinary(const Stream& stream) {
+    bool ordinary = true;
     if (stream.bars == 1) {
-        return stream.updatesPlain &&
-               ComparePlainly(stream.High()[0], stream.Low()[0], stream.Third()[0]);
+        ordinary = AreOrdinary(stream.High()[0], stream.Low()[0], stream.Third()[0]);
+    } else if (stream.bars > 1) {
+        ordinary = AreOrdinary(stream.bars, stream.High(), stream.Low(), stream.Third());
     }
-    return stream.updatesPlain &&
-           ComparePlainly(stream.bars, stream.High(), stream.Low(), stream.Third());
+    if (stream.formingUpdated) {
+        ordinary =
+            ordinary && AreOrdinary(stream.formingHigh, stream.formingLow, stream.formingThird);
+    }
+    if (stream.calls > 1 && stream.lastUpdates) {
+        ordinary = ordinary && AreOrdinary(stream.beforeHigh, stream.beforeLow, stream.beforeThird);
+    }
+    return ordinary;
 }
 
 // Two calls taken or more: those before the last one, then the last one as
 // a call of its own.
-void ReplayTaken(Stream* stream, bool plain) noexcept;
+void ReplayTaken(Stream* stream, bool ordinary) noexcept;
 
-// Evaluates the calls taken (plain: TakenPlainly); needs the default
-// floating-point state unless NeedsNoFloatState(stream->engine, plain).
+// Evaluates the calls taken (ordinary: TakenAreOrdinary); needs the default
+// floating-point state unless the engine holds only ordinary values too.
 // Allocates nothing.
-inline void EvaluateTaken(Stream* stream, bool plain) noexcept {
+inline void EvaluateTaken(Stream* stream, bool ordinary) noexcept {
     if (stream->calls == 1) {
         // The result before it is the one evaluated.
         if (stream->bars == 1) {
             AppendBar(&stream->engine, stream->High()[0], stream->Low()[0], stream->Third()[0],
-                      plain);
+                      ordinary);
         } else {
             UpdateLastBar(&stream->engine, stream->formingHigh, stream->formingLow,
-                          stream->formingThird, plain);
+                          stream->formingThird, ordinary);
         }
     } else if (stream->calls > 1) {
-        ReplayTaken(stream, plain);
+        ReplayTaken(stream, ordinary);
     }
     stream->bars = 0;
     stream->calls = 0;
     stream->formingUpdated = false;
     stream->lastUpdates = false;
-    stream->updatesPlain = true;
 }
 
 }  // namespace strokeseg::analysis

@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "prefix_results.h"
 #include "support/random_series.h"
@@ -215,6 +218,208 @@ TEST(StreamFloatState, BarsAppendedAtOnceGiveTheDefaultResult) {
                                     strokeseg_stream_count(stream, STROKESEG_SEGMENT)),
                              expected.segmentPoints));
         strokeseg_stream_free(stream);
+    }
+}
+
+// The calls of a sequence, read only at its end: a replay feeds the values
+// that the last update replaced once more, so they decide the switch too.
+struct Call {
+    enum What { Bars, Append, Update, Read } what;
+    std::vector<float> high, low, third;
+};
+
+Call AppendBarsCall(std::vector<float> high, std::vector<float> low, std::vector<float> third) {
+    return Call{Call::Bars, std::move(high), std::move(low), std::move(third)};
+}
+Call AppendCall(float high, float low, float third) {
+    return Call{Call::Append, {high}, {low}, {third}};
+}
+Call UpdateCall(float high, float low, float third) {
+    return Call{Call::Update, {high}, {low}, {third}};
+}
+const Call kRead{Call::Read, {}, {}, {}};
+
+struct Sequence {
+    const char* name;
+    std::vector<Call> calls;
+};
+
+float FloatOfBits(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// 21 bars at once, then a 22nd whose mark 1e-39 (above 0, so a mark) the
+// update takes away again.
+Sequence DenormalMarkUpdatedAway() {
+    const std::vector<float> high22 = {102, 92,  93,  97,  98,  102, 97,  93,  90,  91,  92,
+                                       96,  120, 119, 116, 115, 104, 106, 104, 109, 108, 108};
+    const std::vector<float> low22 = {100, 90,  91,  94,  95,  98,  95,  91,  90,  90,  92,
+                                      93,  117, 117, 114, 113, 102, 105, 104, 105, 106, 105};
+    return {"22 bars, the last one's denormal mark updated away",
+            {AppendBarsCall({high22.begin(), high22.end() - 1}, {low22.begin(), low22.end() - 1},
+                            std::vector<float>(21, 0.0f)),
+             AppendCall(high22.back(), low22.back(), 1e-39f),
+             UpdateCall(high22.back(), low22.back(), 0.0f)}};
+}
+
+std::vector<Sequence> Sequences() {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float signalling = FloatOfBits(0x7F800001u);
+    const Call threeBars = AppendBarsCall({10, 12, 14}, {8, 10, 12}, {9, 11, 13});
+    return {
+        {"plain", {threeBars, AppendCall(13, 11, 12), UpdateCall(13, 11, 12.5f)}},
+        {"a NaN third appended, updated away",
+         {threeBars, AppendCall(13, 11, nan), UpdateCall(13, 11, 12)}},
+        {"a denormal third appended, updated away",
+         {threeBars, AppendCall(13, 11, 1e-40f), UpdateCall(13, 11, 12)}},
+        {"a signalling NaN high appended, updated away",
+         {threeBars, AppendCall(signalling, 11, 12), UpdateCall(13, 11, 12)}},
+        {"a NaN high in an update, updated away",
+         {threeBars, AppendCall(13, 11, 12), kRead, UpdateCall(nan, 11, 12),
+          UpdateCall(13, 11, 12)}},
+        {"a denormal low in an update, updated away",
+         {threeBars, AppendCall(13, 11, 12), kRead, UpdateCall(13, 1e-41f, 12),
+          UpdateCall(13, 11, 12)}},
+        {"a NaN high among the bars appended at once",
+         {AppendBarsCall({10, nan, 14}, {8, 10, 12}, {9, 11, 13}), AppendCall(13, 11, 12),
+          UpdateCall(13, 11, 12.5f)}},
+        DenormalMarkUpdatedAway(),
+    };
+}
+
+struct Outcome {
+    std::vector<float> strokes, segments;
+    std::vector<strokeseg_point> strokePoints, segmentPoints;
+    std::vector<strokeseg_change> changes;
+    int32_t lineFirst = 0, lineLast = 0;
+};
+
+// The reads of a stream, the first of them evaluating the calls taken.
+using ReadCall = void (*)(const strokeseg_stream*, Outcome*);
+const ReadCall kReads[] = {
+    [](const strokeseg_stream* s, Outcome* o) {
+        o->strokePoints = Points(strokeseg_stream_points(s, STROKESEG_STROKE),
+                                 strokeseg_stream_count(s, STROKESEG_STROKE));
+    },
+    [](const strokeseg_stream* s, Outcome* o) {
+        o->segmentPoints = Points(strokeseg_stream_points(s, STROKESEG_SEGMENT),
+                                  strokeseg_stream_count(s, STROKESEG_SEGMENT));
+    },
+    [](const strokeseg_stream* s, Outcome* o) {
+        const strokeseg_change* c = strokeseg_stream_changes(s);
+        o->changes.assign(c, c + strokeseg_stream_change_count(s));
+    },
+    [](const strokeseg_stream* s, Outcome* o) {
+        strokeseg_stream_line_range(s, &o->lineFirst, &o->lineLast);
+    },
+    [](const strokeseg_stream* s, Outcome* o) {
+        const auto n = static_cast<size_t>(strokeseg_stream_bars(s));
+        o->strokes.resize(n);
+        o->segments.resize(n);
+        strokeseg_stream_series(s, o->strokes.data(), o->segments.data());
+    },
+};
+constexpr size_t kReadCount = sizeof kReads / sizeof kReads[0];
+
+// Runs the calls each under state, reading after every call (eachRead) or
+// where the sequence reads and at the end, the reads in turn from `first`
+// on; every call and read must hand the state back unchanged.
+Outcome RunUnder(const Sequence& sequence, uint32_t state, bool eachRead, size_t first) {
+    strokeseg_stream* stream = strokeseg_stream_new();
+    Outcome outcome;
+    auto readAll = [&] {
+        for (size_t k = 0; k < kReadCount; ++k) {
+            _mm_setcsr(state);
+            kReads[(first + k) % kReadCount](stream, &outcome);
+            const uint32_t after = _mm_getcsr();
+            _mm_setcsr(kIeeeDefault);
+            EXPECT_EQ(after, state) << std::hex << "after read " << (first + k) % kReadCount;
+        }
+    };
+    for (const Call& call : sequence.calls) {
+        _mm_setcsr(state);
+        int result = STROKESEG_OK;
+        switch (call.what) {
+            case Call::Bars:
+                result = strokeseg_stream_append_bars(
+                    stream, static_cast<int32_t>(call.high.size()), call.high.data(),
+                    call.low.data(), call.third.data(), nullptr);
+                break;
+            case Call::Append:
+                result = strokeseg_stream_append(stream, call.high[0], call.low[0], call.third[0]);
+                break;
+            case Call::Update:
+                result =
+                    strokeseg_stream_update_last(stream, call.high[0], call.low[0], call.third[0]);
+                break;
+            case Call::Read: break;
+        }
+        const uint32_t after = _mm_getcsr();
+        _mm_setcsr(kIeeeDefault);
+        EXPECT_EQ(result, STROKESEG_OK);
+        EXPECT_EQ(after, state) << std::hex << "after a call";
+        if (eachRead || call.what == Call::Read) readAll();
+    }
+    readAll();
+    strokeseg_stream_free(stream);
+    return outcome;
+}
+
+bool SameChanges(const std::vector<strokeseg_change>& a, const std::vector<strokeseg_change>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const auto& p, const auto& q) {
+               return p.level == q.level && p.action == q.action && p.kind == q.kind &&
+                      p.bar == q.bar && SameBits(p.value, q.value) && p.fromBar == q.fromBar &&
+                      SameBits(p.fromValue, q.fromValue);
+           });
+}
+
+// Each sequence under the default state, invalid unmasked, and
+// flush-to-zero with denormals-are-zero, whichever read comes first: the
+// answer of the default state with every call read on its own, bit for bit,
+// with the same changes of the last call and line range, and the state
+// handed back after every call and read.
+TEST(StreamFloatState, CallSequencesGiveTheDefaultAnswerAndHandTheStateBack) {
+    const uint32_t states[] = {kIeeeDefault, 0x1F00, 0x9FC0};
+    for (const Sequence& sequence : Sequences()) {
+        SCOPED_TRACE(sequence.name);
+        const Outcome expected = RunUnder(sequence, kIeeeDefault, true, 0);
+        for (uint32_t state : states) {
+            for (size_t first = 0; first < kReadCount; ++first) {
+                SCOPED_TRACE(testing::Message()
+                             << std::hex << "state " << state << ", read " << first << " first");
+                const Outcome o = RunUnder(sequence, state, false, first);
+                EXPECT_TRUE(SameSeries(o.strokes, expected.strokes));
+                EXPECT_TRUE(SameSeries(o.segments, expected.segments));
+                EXPECT_TRUE(SameList(o.strokePoints, expected.strokePoints));
+                EXPECT_TRUE(SameList(o.segmentPoints, expected.segmentPoints));
+                EXPECT_TRUE(SameChanges(o.changes, expected.changes));
+                EXPECT_EQ(o.lineFirst, expected.lineFirst);
+                EXPECT_EQ(o.lineLast, expected.lineLast);
+            }
+        }
+    }
+}
+
+// The last bar's denormal mark, being above 0, held the segment top at bar
+// 13 written: the update that takes the mark away drops it, in every state
+// (with denormals taken for 0 the mark would have been none, and nothing
+// changed).
+TEST(StreamFloatState, ADenormalMarkUpdatedAwayDropsWhatItHeld) {
+    const Sequence sequence = DenormalMarkUpdatedAway();
+    for (uint32_t state : {kIeeeDefault, 0x1F00u, 0x9FC0u}) {
+        SCOPED_TRACE(state);
+        const Outcome o = RunUnder(sequence, state, false, 2);
+        ASSERT_EQ(o.changes.size(), 1u);
+        EXPECT_EQ(o.changes[0].level, STROKESEG_SEGMENT);
+        EXPECT_EQ(o.changes[0].action, STROKESEG_DROPPED);
+        EXPECT_EQ(o.changes[0].kind, STROKESEG_TOP);
+        EXPECT_EQ(o.changes[0].bar, 13);
+        EXPECT_TRUE(SameBits(o.changes[0].value, 120.0f));
+        EXPECT_EQ(o.lineFirst, 13);
+        EXPECT_EQ(o.lineLast, 13);
     }
 }
 

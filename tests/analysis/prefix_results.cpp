@@ -1,7 +1,9 @@
 #include "prefix_results.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "segments/segments.h"
 #include "support/fuzz_series.h"
@@ -90,6 +92,56 @@ std::vector<Bars> TestSeries() {
         series.push_back(Bars{path, prices.high, prices.low, prices.close});
     }
     return series;
+}
+
+std::vector<Bars> SeriesAroundZero(uint32_t seed, int count) {
+    std::mt19937 rng(seed);
+    std::vector<Bars> series;
+    for (int round = 0; round < count; ++round) {
+        Bars bars{"around zero " + std::to_string(round), {}, {}, {}};
+        if (round % 2 == 1) {
+            // Half of them near the bars whose extreme moves up, where it
+            // mostly does: all moved by up to 2, a few highs and lows by 1.
+            bars = BottomThatMovesUp();
+            bars.name = "around zero " + std::to_string(round);
+            const auto offset = static_cast<float>(static_cast<int>(rng() % 5) - 2);
+            for (size_t i = 0; i < bars.high.size(); ++i) {
+                bars.high[i] += offset;
+                bars.low[i] += offset;
+            }
+            for (int k = 0; k < 3; ++k) {
+                const size_t i = rng() % bars.high.size();
+                const auto by = static_cast<float>(static_cast<int>(rng() % 3) - 1);
+                (rng() % 2 != 0 ? bars.high[i] : bars.low[i]) += by;
+                if (bars.low[i] > bars.high[i]) std::swap(bars.low[i], bars.high[i]);
+            }
+            series.push_back(std::move(bars));
+            continue;
+        }
+        const int length = 8 + static_cast<int>(rng() % 40);
+        int close = static_cast<int>(rng() % 7) - 2;
+        for (int i = 0; i < length; ++i) {
+            close = std::clamp(close + static_cast<int>(rng() % 7) - 3, -6, 10);
+            bars.high.push_back(static_cast<float>(close + static_cast<int>(rng() % 3)));
+            bars.low.push_back(static_cast<float>(close - static_cast<int>(rng() % 3)));
+            const bool mark = i == 0 || rng() % 8 == 0;
+            bars.third.push_back(mark ? static_cast<float>(rng() % 7) : 0.0f);
+        }
+        series.push_back(std::move(bars));
+    }
+    return series;
+}
+
+Bars BottomThatMovesUp() {
+    Bars bars{
+        "a bottom that moves up its list",
+        {3, 7, 5, 6, 4,  3,  5,  6,  6, 9, 7, 5,  7, 4, 6,
+         7, 5, 6, 4, -2, -3, -3, -1, 3, 6, 5, 10, 9, 8},
+        {1, 6, 3, 6, 4, 2, 4, 5, 5, 7, 5, 4, 6, 1, 4, 5, 3, 4, 0, -3, -5, -4, -1, 1, 5, 4, 6, 6, 5},
+        std::vector<float>(29, 0.0f)};
+    bars.third[0] = 2;
+    bars.third[27] = bars.third[28] = 5;
+    return bars;
 }
 
 std::vector<strokeseg_point> Points(const strokeseg_point* points, int32_t count) {

@@ -44,6 +44,17 @@ SeriesPair SeriesOfLists(int32_t n, const std::vector<strokeseg_point>& strokes,
 // negatives, and the sample files; longest about 4000 bars.
 std::vector<Bars> TestSeries();
 
+// Short series on a grid of whole numbers around 0, so that many stroke
+// endpoints lie at or below 0 and are no marks of function 2: walks whose
+// third series is mostly 0 with a mark now and then, and (every other one)
+// BottomThatMovesUp varied a little, where an extreme mostly moves up its
+// list as one before it drops.
+std::vector<Bars> SeriesAroundZero(uint32_t seed, int count);
+
+// Bars whose segment top at bar 9 drops at bar 28 while the bottom at bar 13
+// after it stays (its result at bar 27 holds both, at 28 the bottom alone).
+Bars BottomThatMovesUp();
+
 // Bit for bit, naming the first bar that differs.
 ::testing::AssertionResult SameSeries(const std::vector<float>& actual,
                                       const std::vector<float>& expected);

@@ -28,28 +28,37 @@ bool SamePoint(const strokeseg_point& a, int32_t kind, int32_t bar, float value)
     return a.kind == kind && a.bar == bar && SameBits(a.value, value);
 }
 
-// Applies the changes of one level to the list before the call.
+// Applies the changes of one level to the list before the call, which
+// name no item both as one that came (added, or moved to) and as one that
+// left (dropped, or moved from). The list stays in bar order.
 std::vector<strokeseg_point> Applied(std::vector<strokeseg_point> list,
                                      const std::vector<strokeseg_change>& changes, int32_t level) {
+    std::vector<strokeseg_point> came, left;
     for (const strokeseg_change& c : changes) {
         if (c.level != level) continue;
-        if (c.action == STROKESEG_ADDED) {
-            list.push_back(strokeseg_point{c.bar, c.kind, c.value, 0});
-            continue;
-        }
-        const int32_t bar = c.action == STROKESEG_MOVED ? c.fromBar : c.bar;
-        const float value = c.action == STROKESEG_MOVED ? c.fromValue : c.value;
-        auto at = std::find_if(list.begin(), list.end(), [&](const strokeseg_point& p) {
-            return SamePoint(p, c.kind, bar, value);
-        });
-        EXPECT_NE(at, list.end()) << "change of an item that was not listed: bar " << bar;
-        if (at == list.end()) continue;
-        if (c.action == STROKESEG_DROPPED) {
-            list.erase(at);
-        } else {
-            *at = strokeseg_point{c.bar, c.kind, c.value, 0};
+        if (c.action != STROKESEG_DROPPED)
+            came.push_back(strokeseg_point{c.bar, c.kind, c.value, 0});
+        if (c.action == STROKESEG_DROPPED)
+            left.push_back(strokeseg_point{c.bar, c.kind, c.value, 0});
+        if (c.action == STROKESEG_MOVED) {
+            left.push_back(strokeseg_point{c.fromBar, c.kind, c.fromValue, 0});
         }
     }
+    for (const strokeseg_point& gone : left) {
+        for (const strokeseg_point& p : came) {
+            EXPECT_FALSE(SamePoint(p, gone.kind, gone.bar, gone.value))
+                << "the item at bar " << gone.bar << " came and left in one call";
+        }
+        auto at = std::find_if(list.begin(), list.end(), [&](const strokeseg_point& p) {
+            return SamePoint(p, gone.kind, gone.bar, gone.value);
+        });
+        EXPECT_NE(at, list.end()) << "change of an item that was not listed: bar " << gone.bar;
+        if (at != list.end()) list.erase(at);
+    }
+    list.insert(list.end(), came.begin(), came.end());
+    std::stable_sort(
+        list.begin(), list.end(),
+        [](const strokeseg_point& a, const strokeseg_point& b) { return a.bar < b.bar; });
     return list;
 }
 
@@ -67,6 +76,11 @@ std::vector<strokeseg_point> Applied(std::vector<strokeseg_point> list,
     return ::testing::AssertionSuccess();
 }
 
+std::vector<strokeseg_change> Changes(const strokeseg_stream* s) {
+    const strokeseg_change* c = strokeseg_stream_changes(s);
+    return std::vector<strokeseg_change>(c, c + strokeseg_stream_change_count(s));
+}
+
 // A value the forming bar might show before its final one.
 float Draft(std::mt19937& rng, float value) {
     const int pick = static_cast<int>(rng() % 16);
@@ -76,72 +90,105 @@ float Draft(std::mt19937& rng, float value) {
     return value + step * static_cast<float>(static_cast<int>(rng() % 9) - 4);
 }
 
-TEST(Stream, HoldsThePluginResultAfterEveryAppendAndUpdate) {
-    std::mt19937 rng(7);
-    for (const Bars& full : TestSeries()) {
-        const auto n = static_cast<int32_t>(full.high.size());
-        if (n > 2600) continue;
-        SCOPED_TRACE(full.name);
-        Stream stream(strokeseg_stream_new());
-        ASSERT_NE(stream, nullptr);
-        Bars seen{full.name, {}, {}, {}};
-        std::vector<strokeseg_point> strokes, segments;
-        std::vector<float> line;
+// Feeds the bars one call at a time, the forming bar updated at random
+// first, and holds the stream after every call to the plug-in on the bars
+// seen, its changes to what leads from the lists before to those after, and
+// its line range to the bars whose line changed.
+void FeedCheckingEveryCall(const Bars& full, std::mt19937& rng) {
+    const auto n = static_cast<int32_t>(full.high.size());
+    Stream stream(strokeseg_stream_new());
+    ASSERT_NE(stream, nullptr);
+    Bars seen{full.name, {}, {}, {}};
+    std::vector<strokeseg_point> strokes, segments;
+    std::vector<float> line;
 
-        const auto draft = [&rng](float value) { return Draft(rng, value); };
-        for (int32_t t = 0; t < n; ++t) {
-            const size_t b = static_cast<size_t>(t);
-            const int updates = static_cast<int>(rng() % 4);
-            for (int call = 0; call <= updates; ++call) {
-                ASSERT_EQ(StreamCall(stream.get(), full, t, call, updates, draft, &seen),
-                          STROKESEG_OK);
-                if (call == 0) line.push_back(0.0f);
-                ASSERT_EQ(strokeseg_stream_bars(stream.get()), t + 1);
+    const auto draft = [&rng](float value) { return Draft(rng, value); };
+    for (int32_t t = 0; t < n; ++t) {
+        const size_t b = static_cast<size_t>(t);
+        const int updates = static_cast<int>(rng() % 4);
+        for (int call = 0; call <= updates; ++call) {
+            ASSERT_EQ(StreamCall(stream.get(), full, t, call, updates, draft, &seen), STROKESEG_OK);
+            if (call == 0) line.push_back(0.0f);
+            ASSERT_EQ(strokeseg_stream_bars(stream.get()), t + 1);
 
-                const SeriesPair expected = PluginOnPrefix(seen, t);
-                SeriesPair actual{std::vector<float>(b + 1), std::vector<float>(b + 1)};
-                ASSERT_EQ(strokeseg_stream_series(stream.get(), actual.strokes.data(),
-                                                  actual.segments.data()),
-                          STROKESEG_OK);
-                ASSERT_TRUE(SameSeries(actual.strokes, expected.strokes)) << "t " << t;
-                ASSERT_TRUE(SameSeries(actual.segments, expected.segments)) << "t " << t;
+            const SeriesPair expected = PluginOnPrefix(seen, t);
+            SeriesPair actual{std::vector<float>(b + 1), std::vector<float>(b + 1)};
+            ASSERT_EQ(strokeseg_stream_series(stream.get(), actual.strokes.data(),
+                                              actual.segments.data()),
+                      STROKESEG_OK);
+            ASSERT_TRUE(SameSeries(actual.strokes, expected.strokes)) << "t " << t;
+            ASSERT_TRUE(SameSeries(actual.segments, expected.segments)) << "t " << t;
 
-                const std::vector<strokeseg_point> newStrokes =
-                    List(stream.get(), STROKESEG_STROKE);
-                const std::vector<strokeseg_point> newSegments =
-                    List(stream.get(), STROKESEG_SEGMENT);
-                const SeriesPair listed =
-                    SeriesOfLists(t + 1, newStrokes, newSegments, seen.third[0], seen.third[b]);
-                ASSERT_TRUE(SameSeries(listed.strokes, expected.strokes)) << "t " << t;
-                ASSERT_TRUE(SameSeries(listed.segments, expected.segments)) << "t " << t;
+            const std::vector<strokeseg_point> newStrokes = List(stream.get(), STROKESEG_STROKE);
+            const std::vector<strokeseg_point> newSegments = List(stream.get(), STROKESEG_SEGMENT);
+            const SeriesPair listed =
+                SeriesOfLists(t + 1, newStrokes, newSegments, seen.third[0], seen.third[b]);
+            ASSERT_TRUE(SameSeries(listed.strokes, expected.strokes)) << "t " << t;
+            ASSERT_TRUE(SameSeries(listed.segments, expected.segments)) << "t " << t;
 
-                const strokeseg_change* c0 = strokeseg_stream_changes(stream.get());
-                const std::vector<strokeseg_change> changes(
-                    c0, c0 + strokeseg_stream_change_count(stream.get()));
-                ASSERT_TRUE(SameItems(Applied(strokes, changes, STROKESEG_STROKE), newStrokes))
-                    << "t " << t;
-                ASSERT_TRUE(SameItems(Applied(segments, changes, STROKESEG_SEGMENT), newSegments))
-                    << "t " << t;
+            const std::vector<strokeseg_change> changes = Changes(stream.get());
+            ASSERT_TRUE(SameItems(Applied(strokes, changes, STROKESEG_STROKE), newStrokes))
+                << "t " << t;
+            ASSERT_TRUE(SameItems(Applied(segments, changes, STROKESEG_SEGMENT), newSegments))
+                << "t " << t;
 
-                int32_t first = 0, lastBar = 0;
-                strokeseg_stream_line_range(stream.get(), &first, &lastBar);
-                for (int32_t m = 0; m <= t; ++m) {
-                    if (first <= m && m <= lastBar) continue;
-                    ASSERT_TRUE(SameBits(line[static_cast<size_t>(m)],
-                                         expected.segments[static_cast<size_t>(m)]))
-                        << "bar " << m << " changed outside " << first << ".." << lastBar;
-                }
-                strokes = newStrokes;
-                segments = newSegments;
-                line = expected.segments;
+            int32_t first = 0, lastBar = 0;
+            strokeseg_stream_line_range(stream.get(), &first, &lastBar);
+            for (int32_t m = 0; m <= t; ++m) {
+                if (first <= m && m <= lastBar) continue;
+                ASSERT_TRUE(SameBits(line[static_cast<size_t>(m)],
+                                     expected.segments[static_cast<size_t>(m)]))
+                    << "bar " << m << " changed outside " << first << ".." << lastBar;
             }
+            strokes = newStrokes;
+            segments = newSegments;
+            line = expected.segments;
         }
     }
 }
 
-std::vector<strokeseg_change> Changes(const strokeseg_stream* s) {
-    const strokeseg_change* c = strokeseg_stream_changes(s);
-    return std::vector<strokeseg_change>(c, c + strokeseg_stream_change_count(s));
+TEST(Stream, HoldsThePluginResultAfterEveryAppendAndUpdate) {
+    std::mt19937 rng(7);
+    for (const Bars& full : TestSeries()) {
+        if (full.high.size() > 2600) continue;
+        SCOPED_TRACE(full.name);
+        FeedCheckingEveryCall(full, rng);
+    }
+}
+
+// An extreme that moves up its list as the one before it drops is no
+// change: bar 28 drops the segment top at bar 9 and leaves the bottom at 13.
+TEST(Stream, AnExtremeThatMovesUpItsListIsNoChange) {
+    const Bars bars = BottomThatMovesUp();
+    Stream stream(strokeseg_stream_new());
+    ASSERT_EQ(strokeseg_stream_append_bars(stream.get(), 28, bars.high.data(), bars.low.data(),
+                                           bars.third.data(), nullptr),
+              STROKESEG_OK);
+    ASSERT_EQ(strokeseg_stream_append(stream.get(), bars.high[28], bars.low[28], bars.third[28]),
+              STROKESEG_OK);
+    std::vector<strokeseg_change> segments;
+    for (const strokeseg_change& c : Changes(stream.get())) {
+        if (c.level == STROKESEG_SEGMENT) segments.push_back(c);
+    }
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].action, STROKESEG_DROPPED);
+    EXPECT_EQ(segments[0].kind, STROKESEG_TOP);
+    EXPECT_EQ(segments[0].bar, 9);
+    const std::vector<strokeseg_point> after = List(stream.get(), STROKESEG_SEGMENT);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(SamePoint(after[0], STROKESEG_BOTTOM, 13, 1.0f));
+    std::mt19937 rng(29);
+    FeedCheckingEveryCall(bars, rng);
+}
+
+// Series around 0, where extremes often move up their lists: the changes
+// of every call lead from the lists before it to those after it.
+TEST(Stream, ChangesLeadFromListToListAroundZero) {
+    std::mt19937 rng(31);
+    for (const Bars& full : SeriesAroundZero(31, 1500)) {
+        SCOPED_TRACE(full.name);
+        FeedCheckingEveryCall(full, rng);
+    }
 }
 
 ::testing::AssertionResult SameStream(const strokeseg_stream* a, const strokeseg_stream* b) {
