@@ -65,10 +65,15 @@ extern "C" {
 #define STROKESEG_STROKE 0  /* stroke endpoints */
 #define STROKESEG_SEGMENT 1 /* segment extremes */
 
-/* What a call of a stream did to a list (strokeseg_change.action). For
- * stroke endpoints: added, moved (the same endpoint, as the n-th of the
- * list, now at another bar) or dropped; for segment extremes: written,
- * replaced by one of the same kind, or dropped. */
+/* What a call of a stream did to a list (strokeseg_change.action). An item
+ * is its level, kind, bar and value: one that the result holds before and
+ * after the call is no change, wherever it now stands in its list. Between
+ * the items that stay, the n-th item that left and the n-th that came pair
+ * up when they are of one kind: for stroke endpoints the endpoint moved to
+ * another bar, for segment extremes one was replaced by the other; an item
+ * that left unpaired was dropped, one that came unpaired was added
+ * (stroke endpoints) or written (segment extremes). No item is named both
+ * as one that came and as one that left. */
 #define STROKESEG_ADDED 1
 #define STROKESEG_MOVED 2
 #define STROKESEG_DROPPED 3
@@ -244,8 +249,10 @@ STROKESEG_ANALYSIS_API const strokeseg_zone_change* strokeseg_stream_zone_change
     const strokeseg_stream* stream);
 
 /* As-of history: every stroke endpoint and segment extreme that the result
- * at any bar t held, one row per stretch of consecutive bars t whose results
- * hold it (an item that is dropped and comes back later gets a second row).
+ * at any bar t held, one row per longest stretch of consecutive bars t whose
+ * results hold it (an item that is dropped and comes back later gets a
+ * second row; one that moves up its list as an earlier one drops keeps its
+ * row).
  * The result at t holds exactly the rows with appearedAt <= t and
  * (disappearedAt > t or disappearedAt == -1). Rows are ordered by
  * appearedAt, stroke rows before segment rows of the same bar. O(bars). */
