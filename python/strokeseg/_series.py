@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import ctypes
 import warnings
 from typing import Any, Sequence, Union
 
@@ -14,27 +15,49 @@ SeriesLike = Union[npt.ArrayLike, Sequence[float]]
 MAX_BARS = 2**31 - 1
 
 
+def _filled_type(dtype: Any) -> np.dtype:
+    """The type of a series with NaN for its missing values: a float type
+    stays (a conversion would quiet a signalling NaN), integers become
+    float64."""
+    dtype = np.dtype(dtype)
+    return dtype if dtype.kind == "f" else np.dtype(np.float64)
+
+
 def _without_mask(name: str, values: Any) -> Any:
-    """Masked arrays and pandas' nullable numbers (Float64, Int64) as float64
-    arrays in which a missing value is NaN; anything else as it is."""
+    """Masked arrays and pandas' nullable numbers (Float32, Float64, Int64)
+    as arrays in which a missing value is NaN, of their own float type (of
+    float64 for integers); anything else as it is."""
     if isinstance(values, np.ma.MaskedArray):
         if values.dtype.kind not in "iuf":
             raise TypeError(f"{name}: expected real numbers, got values of type {values.dtype}")
-        return np.ma.filled(values.astype(np.float64), np.nan)
+        return np.ma.filled(values.astype(_filled_type(values.dtype), copy=False), np.nan)
     dtype = getattr(values, "dtype", None)
     if dtype is not None and not isinstance(dtype, np.dtype) and hasattr(values, "to_numpy"):
         if getattr(dtype, "kind", "O") not in "iuf":
             raise TypeError(f"{name}: expected real numbers, got values of type {dtype}")
-        return values.to_numpy(dtype=np.float64, na_value=np.nan)
+        target = _filled_type(getattr(dtype, "numpy_dtype", np.float64))
+        return values.to_numpy(dtype=target, na_value=np.nan)
     return values
+
+
+def float_argument(value: Any) -> Any:
+    """A price for a float argument of the library: a NumPy float32 (a
+    scalar or an array of no dimension) as a ctypes float of its own bits,
+    since ctypes would take it through a Python float, and a signalling NaN
+    would come out quiet; anything else as it is, for ctypes to convert."""
+    if type(value) is float:
+        return value
+    if isinstance(value, (np.float32, np.ndarray)) and value.dtype == np.float32 and value.ndim == 0:
+        return ctypes.c_float.from_buffer_copy(value.tobytes())
+    return value
 
 
 def check_series(name: str, values: Any) -> np.ndarray:
     """`values` as a NumPy array after the checks that need no conversion:
     one dimension, a real numeric type (no bool, complex, strings or objects)
     and a length that the library can count. A masked array or a pandas
-    series of nullable numbers becomes float64 with NaN where a value is
-    missing.
+    series of nullable numbers becomes an array of its float type (float64
+    for integers) with NaN where a value is missing.
 
     Raises TypeError or ValueError naming the argument."""
     values = _without_mask(name, values)

@@ -10,7 +10,7 @@ from typing import List, NamedTuple, Optional, Tuple
 import numpy as np
 
 from ._analysis import Kind, Point, price_series, points_of_table, table_of
-from ._series import SeriesLike
+from ._series import SeriesLike, float_argument
 from ._native import ADDED, DROPPED, MOVED, SEGMENT, STROKE, check, native, pointer
 
 _ACTIONS = {
@@ -84,7 +84,8 @@ class Stream:
     def append(self, high: float, low: float, third: float = 0.0) -> None:
         """Adds a bar after the last one; it is now the forming bar."""
         with self._lock:
-            check(native.strokeseg_stream_append(self._handle, high, low, third))
+            check(native.strokeseg_stream_append(self._handle, float_argument(high),
+                                                 float_argument(low), float_argument(third)))
 
     def extend(self, high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = None) -> None:
         """Appends bars given as series, oldest first, as `append` on each
@@ -101,7 +102,8 @@ class Stream:
     def update_last(self, high: float, low: float, third: float = 0.0) -> None:
         """New values for the forming bar. ValueError before any bar."""
         with self._lock:
-            check(native.strokeseg_stream_update_last(self._handle, high, low, third))
+            check(native.strokeseg_stream_update_last(self._handle, float_argument(high),
+                                                      float_argument(low), float_argument(third)))
 
     def __len__(self) -> int:
         with self._lock:

@@ -176,3 +176,52 @@ def test_a_refused_working_table_raises_memory_error(monkeypatch):
         strokeseg.strokes(GOOD, GOOD)
     with pytest.raises(MemoryError, match="segments: .* 12 bars"):
         strokeseg.segments(np.zeros(12, np.float32))
+
+
+# Float32 values reach the library bit for bit on every path, signalling NaNs
+# (which a trip through a Python float or float64 would quiet) included: the
+# third series comes back at the first and the last bar.
+PAYLOADS = [0x7F800001, 0xFF800001, 0x7FA00000, 0x7FBFFFFF, 0xFFC00001, 0x00000001, 0x80000000]
+
+
+def _thirds_at_the_ends(make_third):
+    high = np.array(GOOD[:6], np.float32)
+    return strokeseg.strokes(high, high - 2, make_third(high))[[0, -1]]
+
+
+def _streamed(feed):
+    stream = strokeseg.Stream()
+    feed(stream)
+    return stream.strokes()[[0, -1]]
+
+
+def _appended_then_updated(stream, third, scalar):
+    stream.append(np.float32(GOOD[0]), np.float32(GOOD[0] - 2), scalar(third[0]))
+    stream.append(np.float32(GOOD[1]), np.float32(GOOD[1] - 2), np.float32(0))
+    stream.update_last(np.float32(GOOD[1]), np.float32(GOOD[1] - 2), scalar(third[1]))
+
+
+THIRD_PATHS = [
+    pytest.param(lambda t: _thirds_at_the_ends(lambda h: np.resize(t, len(h))), id="float32 array"),
+    pytest.param(lambda t: _thirds_at_the_ends(lambda h: [t[0]] * (len(h) - 1) + [t[1]]),
+                 id="list of float32 scalars"),
+    pytest.param(lambda t: _thirds_at_the_ends(
+        lambda h: np.ma.masked_array(np.resize(t, len(h)), mask=[0, 1, 0, 0, 0, 0])),
+        id="float32 masked array"),
+    pytest.param(lambda t: _thirds_at_the_ends(lambda h: pd.Series(pd.arrays.FloatingArray(
+        np.resize(t, len(h)), np.zeros(len(h), bool)))), id="pandas Float32"),
+    pytest.param(lambda t: _streamed(lambda s: _appended_then_updated(s, t, lambda v: v)),
+                 id="Stream.append and update_last, float32 scalars"),
+    pytest.param(lambda t: _streamed(lambda s: _appended_then_updated(s, t, np.array)),
+                 id="Stream.append and update_last, float32 of no dimension"),
+    pytest.param(lambda t: _streamed(lambda s: s.extend(np.array(GOOD[:2], np.float32),
+                                                        np.array(GOOD[:2], np.float32) - 2, t)),
+                 id="Stream.extend"),
+]
+
+
+@pytest.mark.parametrize("path", THIRD_PATHS)
+@pytest.mark.parametrize("payload", PAYLOADS, ids=hex)
+def test_float32_values_reach_the_library_bit_for_bit(path, payload):
+    third = np.array([payload, payload ^ 0x00000002], np.uint32).view(np.float32)
+    assert path(third).view(np.uint32).tolist() == third.view(np.uint32).tolist()
