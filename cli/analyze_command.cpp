@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <new>
 
-#include "analysis.h"
 #include "chart_file.h"
 #include "exit_codes.h"
 #include "native_path.h"
 #include "output_file.h"
+#include "price_analysis.h"
 #include "price_file.h"
 #include "result_formats.h"
 
@@ -72,8 +72,8 @@ int Analyze(const AnalyzeOptions& options) {
         return Fail(error);
     }
 
-    AnalysisLibrary library;
-    if (!OpenAnalysisLibrary(options.library, &library, &error)) return Fail(error);
+    CalcLibrary library;
+    if (!OpenCalcLibrary(options.library, &library, &error)) return Fail(error);
     Analysis analysis;
     if (!Analyse(library, read.history, third, &analysis, &error)) {
         return Fail(options.input + ": " + error);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis.h"
 #include "chart.h"
+#include "price_analysis.h"
 #include "price_history.h"
 
 namespace strokeseg::cli {

@@ -4,10 +4,10 @@
 #include <limits>
 #include <vector>
 
-#include "analysis.h"
 #include "calendar.h"
 #include "exit_codes.h"
 #include "output_file.h"
+#include "price_analysis.h"
 #include "price_file.h"
 #include "reader_common.h"
 #include "strokeseg/analysis.h"

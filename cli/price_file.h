@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis.h"
+#include "price_analysis.h"
 #include "price_readers.h"
 
 namespace strokeseg::cli {

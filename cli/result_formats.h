@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "analysis.h"
 #include "chunked_text.h"
+#include "price_analysis.h"
 #include "price_history.h"
 
 namespace strokeseg::cli {

@@ -10,11 +10,11 @@
 #include <system_error>
 #include <thread>
 
-#include "analysis.h"
 #include "exit_codes.h"
 #include "file_bytes.h"
 #include "native_path.h"
 #include "output_file.h"
+#include "price_analysis.h"
 #include "price_file.h"
 #include "progress_bar.h"
 #include "scan_summary.h"
@@ -148,7 +148,7 @@ unsigned JobCount(unsigned asked, size_t files) {
 
 struct ScanWork {
     const ScanOptions& options;
-    const AnalysisLibrary& library;
+    const CalcLibrary& library;
     const std::vector<std::string>& files;
     std::vector<std::string> rows;  // one per file, empty for a failed one
     std::atomic<size_t> next{0};
@@ -218,8 +218,8 @@ int RunScan(const ScanOptions& options) {
         return kExitFailed;
     }
 
-    AnalysisLibrary library;
-    if (!OpenAnalysisLibrary(options.library, &library, &error)) {
+    CalcLibrary library;
+    if (!OpenCalcLibrary(options.library, &library, &error)) {
         std::fprintf(stderr, "strokeseg: %s\n", error.c_str());
         return kExitFailed;
     }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "analysis.h"
+#include "price_analysis.h"
 #include "price_history.h"
 
 namespace strokeseg::cli {

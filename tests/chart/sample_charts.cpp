@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
 #include "calendar.h"
 #include "chart_file.h"
 #include "extremes.h"
+#include "price_analysis.h"
 #include "price_file.h"
 
 #ifndef STROKESEG_DATA_DIR

@@ -1,4 +1,4 @@
-#include "analysis.h"
+#include "price_analysis.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -33,8 +33,8 @@ const float* ThirdSeriesOf(const readers::PriceHistory& history, ThirdSeries thi
     return readers::HasClose(history) ? history.close.data() : nullptr;
 }
 
-bool Analyse(const AnalysisLibrary& library, const readers::PriceHistory& history,
-             ThirdSeries third, Analysis* analysis, std::string* error) {
+bool Analyse(const CalcLibrary& library, const readers::PriceHistory& history, ThirdSeries third,
+             Analysis* analysis, std::string* error) {
     const size_t bars = readers::BarCount(history);
     if (bars > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
         *error = std::to_string(bars) + " bars are more than the calling frame can pass";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis_library.h"
+#include "calc_library.h"
 #include "extremes.h"
 #include "price_history.h"
 
@@ -37,7 +37,7 @@ const float* ThirdSeriesOf(const readers::PriceHistory& history, ThirdSeries thi
 
 // False with a message when the history does not fit the calling frame or
 // lacks the third series asked for.
-bool Analyse(const AnalysisLibrary& library, const readers::PriceHistory& history,
-             ThirdSeries third, Analysis* analysis, std::string* error);
+bool Analyse(const CalcLibrary& library, const readers::PriceHistory& history, ThirdSeries third,
+             Analysis* analysis, std::string* error);
 
 }  // namespace strokeseg::cli

@@ -1,4 +1,4 @@
-#include "analysis_library.h"
+#include "calc_library.h"
 
 #include <filesystem>
 
@@ -36,7 +36,7 @@ std::filesystem::path ExecutablePath() {
 }
 
 // Both functions from table, or false with a message and neither.
-bool TakeFunctions(const FuncTableEntry* table, AnalysisLibrary* library, std::string* error) {
+bool TakeFunctions(const FuncTableEntry* table, CalcLibrary* library, std::string* error) {
     library->strokes = StrokesegFindFunc(table, STROKESEG_CALC_STROKES);
     library->segments = StrokesegFindFunc(table, STROKESEG_CALC_SEGMENTS);
     if (library->strokes != nullptr && library->segments != nullptr) return true;
@@ -59,9 +59,9 @@ std::string LibraryNextToExecutable() {
     return std::filesystem::exists(installed, code) ? installed.string() : beside.string();
 }
 
-AnalysisLibrary::~AnalysisLibrary() { host::UnloadPlugin(&plugin); }
+CalcLibrary::~CalcLibrary() { host::UnloadPlugin(&plugin); }
 
-bool OpenAnalysisLibrary(const std::string& path, AnalysisLibrary* library, std::string* error) {
+bool OpenCalcLibrary(const std::string& path, CalcLibrary* library, std::string* error) {
     host::UnloadPlugin(&library->plugin);
     library->strokes = library->segments = nullptr;
 #if defined(STROKESEG_CLI_LINKED_CORE)

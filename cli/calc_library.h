@@ -13,11 +13,11 @@ namespace strokeseg::cli {
 
 // Owns the plug-in library that it loaded: the destructor unloads it. Not
 // copied, so that nothing unloads the library twice or too early.
-struct AnalysisLibrary {
-    AnalysisLibrary() = default;
-    ~AnalysisLibrary();
-    AnalysisLibrary(const AnalysisLibrary&) = delete;
-    AnalysisLibrary& operator=(const AnalysisLibrary&) = delete;
+struct CalcLibrary {
+    CalcLibrary() = default;
+    ~CalcLibrary();
+    CalcLibrary(const CalcLibrary&) = delete;
+    CalcLibrary& operator=(const CalcLibrary&) = delete;
 
     CalcFunc strokes = nullptr;   // STROKESEG_CALC_STROKES
     CalcFunc segments = nullptr;  // STROKESEG_CALC_SEGMENTS
@@ -29,7 +29,7 @@ struct AnalysisLibrary {
 // an empty path the default: the linked core in a build that links it,
 // otherwise the plug-in library next to the executable. On failure library
 // holds no functions and nothing loaded.
-bool OpenAnalysisLibrary(const std::string& path, AnalysisLibrary* library, std::string* error);
+bool OpenCalcLibrary(const std::string& path, CalcLibrary* library, std::string* error);
 
 // The plug-in library's file name in the executable's folder.
 std::string LibraryNextToExecutable();
