@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/plugin.h"
+#include "common/calling_convention.h"
 #include "segments/stroke_record.h"
 
 namespace strokeseg {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/plugin.h"
+#include "common/calling_convention.h"
 #include "strokes/merged_bar.h"
 #include "strokes/stroke_machine.h"
 #include "strokes/stroke_paths.h"
@@ -37,6 +37,19 @@ void CalcStrokesOn(StrokePath path, int32_t dataLen, float* out, const float* in
 // had for the lanes.
 bool RunStrokePass(int32_t dataLen, float* out, const float* inA, const float* inB,
                    StrokeMachine* end) noexcept;
+
+// The end of function 1's output after its pass (RunStrokePass): the
+// endpoints that the machine after the last bar leaves provisional, then the
+// third series at the ends.
+void FinishStrokeOutput(const StrokeMachine& end, int32_t dataLen, const float* third,
+                        float* out) noexcept;
+
+// Function 1's first and last bar carry the third series' values there:
+// first at bar 0, last at bar dataLen - 1 (for one bar, last).
+inline void PutThirdAtEnds(int32_t dataLen, float first, float last, float* out) noexcept {
+    out[0] = first;
+    out[dataLen - 1] = last;
+}
 
 // Folds every bar that stands in an inclusion relation with the newest merged
 // bar into it; returns mergedCount (1 to dataLen, for dataLen >= 1).
