@@ -574,10 +574,7 @@ void AnalyzeSeries(Engine* engine, int32_t bars, const float* high, const float*
         return;
     }
     FinishSeries(engine, bars, high, low, third);
-    // The end of function 1.
-    WriteFinishedEndpoints(engine->sealed, strokes);
-    strokes[bars - 1] = third[bars - 1];
-    strokes[0] = third[0];
+    FinishStrokeOutput(engine->sealed, bars, third, strokes);
 }
 
 void WriteSeries(const Engine& engine, float* strokes, float* segments) {
@@ -586,8 +583,7 @@ void WriteSeries(const Engine& engine, float* strokes, float* segments) {
     if (strokes != nullptr) {
         ClearSeries(n, strokes);
         for (const strokeseg_point& p : engine.strokes) strokes[p.bar] = p.value;
-        strokes[n - 1] = engine.lastThird;
-        strokes[0] = n == 1 ? engine.lastThird : engine.firstThird;
+        PutThirdAtEnds(n, engine.firstThird, engine.lastThird, strokes);
     }
     if (segments != nullptr) WriteSegmentLine(n, engine.segments, segments);
 }

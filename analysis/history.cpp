@@ -4,10 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "common/huge_pages.h"
 #include "common/select.h"
 #include "common/series.h"
 #include "engine.h"
@@ -64,21 +61,6 @@ void FollowList(int32_t t, int32_t level, const std::vector<strokeseg_point>& li
     };
     MatchByIdentity<PointIdentity>(d, d + static_cast<int32_t>(leaving.size()), oldAt,
                                    static_cast<int32_t>(list.size()), newAt, keep, change);
-}
-
-// The rows of a long series fill tens of megabytes that the heap maps fresh:
-// in 4 KiB pages a fault and a clearing each, in huge pages (where the
-// system has them) 512 times fewer faults.
-void AdviseHugePages(void* start, size_t bytes) {
-#if defined(__linux__)
-    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-    const auto first = (reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kHugePage - 1);
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-    (void)start;
-    (void)bytes;
-#endif
 }
 
 // The rows of every prefix result from the events of the pass. Every
@@ -200,6 +182,8 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
     std::vector<strokeseg_row> rows;
     // Most series give about a row every five bars.
     rows.reserve(static_cast<size_t>(bars) / 4 + 16);
+    // The rows of a long series fill tens of megabytes that the heap maps
+    // fresh.
     AdviseHugePages(rows.data(), rows.capacity() * sizeof(strokeseg_row));
     HistoryBuilder builder(bars, third, &rows);
     StrokeMachine end;

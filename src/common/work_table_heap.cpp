@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/huge_pages.h"
 #include "common/work_table.h"
 
 #if defined(__linux__)
@@ -28,22 +29,20 @@ void* BehindHeader(void* base, size_t mapped, char* table) {
 }
 
 #if defined(__linux__)
-// A large table is mapped on its own, aligned to 2 MiB and marked for huge
-// pages: a fresh 4 KiB page costs a fault and a clearing each, and a call
-// over ten million bars would otherwise take tens of thousands of faults.
-// Huge pages cut that by a factor of 512; where the system gives none the
-// mapping behaves as a plain one. Fresh pages come zeroed.
-constexpr size_t kHugePage = size_t{2} << 20;
+// A large table is mapped on its own, in whole huge pages from an aligned
+// start, and advised for them (a call over ten million bars would otherwise
+// take tens of thousands of faults). Fresh pages come zeroed.
 constexpr size_t kMapFrom = size_t{4} << 20;
 
 void* MapTable(size_t bytes) {
-    if (bytes > SIZE_MAX - kHugePage - kHeaderBytes) return nullptr;
-    const size_t length = bytes + kHugePage + kHeaderBytes;
+    if (bytes > SIZE_MAX - 2 * kHugePage - kHeaderBytes) return nullptr;
+    const size_t pages = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    const size_t length = pages + kHugePage + kHeaderBytes;
     void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return nullptr;
     const uintptr_t first = reinterpret_cast<uintptr_t>(base) + kHeaderBytes;
     char* table = reinterpret_cast<char*>((first + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1));
-    madvise(table, bytes, MADV_HUGEPAGE);
+    AdviseHugePages(table, pages);
     return BehindHeader(base, length, table);
 }
 #endif

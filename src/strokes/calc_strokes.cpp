@@ -102,13 +102,16 @@ void RunStrokes(StrokePath path, int32_t dataLen, float* out, const float* inA, 
         ClearSeries(dataLen, out);
         return;
     }
-    WriteFinishedEndpoints(end, out);
-
-    out[dataLen - 1] = inC[dataLen - 1];
-    out[0] = inC[0];
+    FinishStrokeOutput(end, dataLen, inC, out);
 }
 
 }  // namespace
+
+void FinishStrokeOutput(const StrokeMachine& end, int32_t dataLen, const float* third,
+                        float* out) noexcept {
+    WriteFinishedEndpoints(end, out);
+    PutThirdAtEnds(dataLen, third[0], third[dataLen - 1], out);
+}
 
 bool RunStrokePass(int32_t dataLen, float* out, const float* inA, const float* inB,
                    StrokeMachine* end) noexcept {
