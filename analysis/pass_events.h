@@ -6,16 +6,11 @@
 
 #include <cstdint>
 
-#include "common/bits.h"
 #include "common/select.h"
-#include "common/simd.h"
+#include "strokes/lane_endpoints.h"
 #include "strokes/stroke_machine.h"
 #include "strokes/stroke_pass.h"
 #include "strokes/strokes.h"
-
-#if defined(STROKESEG_HAS_SSE2)
-#include <emmintrin.h>
-#endif
 
 namespace strokeseg::analysis {
 
@@ -55,63 +50,19 @@ class StrokeEventOutput {
             events_[count_++] = EventOf(step);
         }
     }
-    // Which lanes' last endpoint changed at each step of the round's chunks
-    // but the last: bit k of changed_[t] for lane k, where the bar before
-    // step t + 1 differs from the bar before step t (endpoint bars only
-    // grow, and every change is a new bar).
     void LanesRan(const LaneScratch& scratch, int32_t lanes, int32_t chunk, int32_t) {
-        const int32_t* bars = scratch.lastBars;
-#if defined(STROKESEG_HAS_SSE2)
-        auto same = [&](int32_t cell) {
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bars + cell));
-            const __m128i after =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bars + cell + lanes));
-            return static_cast<uint32_t>(
-                _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(before, after))));
-        };
-        if (lanes == 8) {
-            for (int32_t t = 0; t + 1 < chunk; ++t) {
-                changed_[t] = static_cast<uint8_t>(~(same(8 * t) | same(8 * t + 4) << 4));
-            }
-        } else {
-            for (int32_t t = 0; t + 1 < chunk; ++t) {
-                changed_[t] = static_cast<uint8_t>(~same(4 * t) & 0xFu);
-            }
-        }
-#else
-        for (int32_t t = 0; t + 1 < chunk; ++t) {
-            uint32_t changed = 0;
-            for (int32_t k = 0; k < lanes; ++k) {
-                changed |= static_cast<uint32_t>(bars[t * lanes + k] != bars[(t + 1) * lanes + k])
-                           << k;
-            }
-            changed_[t] = static_cast<uint8_t>(changed);
-        }
-#endif
-        for (int32_t t = chunk - 1; t < chunk - 1 + kChangedRead; ++t) changed_[t] = 0;
+        changes_.Read(scratch, lanes, chunk);
     }
-    // The events of lane k's chunk: at each step that changed the last
-    // endpoint, and at the last step where the lane ended on another one. The
-    // step made the endpoint before final or replaced it.
+    // The events of lane k's chunk. The step made the endpoint before final
+    // or replaced it.
     void LaneTaken(const LaneScratch& scratch, int32_t lanes, int32_t chunk, int32_t k,
                    const StrokeMachine& ended) {
         if (count_ + chunk > kEventBatch) Flush();
         const int32_t first = count_;
-        const int32_t* bars = scratch.lastBars + k;
-        auto put = [&](int32_t t, int32_t bar, float value) {
-            const int32_t cell = t * lanes + k;
-            const uint32_t final = scratch.finalBits[cell / 32] >> (cell % 32) & 1u;
-            events_[count_++] = StrokeEvent{bar, value, FractalNone, final ^ 1u};
-        };
-        for (int32_t block = 0; block < chunk - 1; block += kChangedRead) {
-            for (uint32_t steps = ChangedSteps(block, k); steps != 0; steps &= steps - 1) {
-                const int32_t t = block + LowestSetBit(steps);
-                put(t, bars[(t + 1) * lanes], scratch.lastValues[(t + 1) * lanes + k]);
-            }
-        }
-        if (ended.choice.last.markBar != bars[(chunk - 1) * lanes]) {
-            put(chunk - 1, ended.choice.last.markBar, ended.choice.last.value);
-        }
+        changes_.ForEach(scratch, lanes, chunk, k, ended,
+                         [&](int32_t bar, float value, uint32_t final) {
+                             events_[count_++] = StrokeEvent{bar, value, FractalNone, final ^ 1u};
+                         });
         // The kinds, back from the last endpoint's: a replaced endpoint has
         // the kind of the one in its place, a final one the other kind.
         int32_t kind = ended.choice.last.kind;
@@ -130,27 +81,10 @@ class StrokeEventOutput {
     }
 
   private:
-    // Steps whose changes are read at once.
-    static constexpr int32_t kChangedRead = 16;
-
-    // Bit i: lane k changed at step block + i.
-    uint32_t ChangedSteps(int32_t block, int32_t k) const {
-#if defined(STROKESEG_HAS_SSE2)
-        // Bit k of each byte moved to its top bit, where movemask reads it.
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(changed_ + block));
-        return static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_sll_epi16(bytes, _mm_cvtsi32_si128(7 - k))));
-#else
-        uint32_t steps = 0;
-        for (int32_t i = 0; i < kChangedRead; ++i) steps |= (changed_[block + i] >> k & 1u) << i;
-        return steps;
-#endif
-    }
-
     Consumer* consumer_;
     int32_t count_ = 0;
     StrokeEvent events_[kEventBatch];
-    uint8_t changed_[kStrokeMaxChunk + kChangedRead];
+    LaneEndpointChanges changes_;
 };
 
 // Runs the pass over bars 0 to bars - 1 (at least one), handing every event
