@@ -12,6 +12,7 @@
 #include "history.h"
 #include "stream.h"
 #include "strokeseg/analysis.h"
+#include "zone_history.h"
 #include "zones.h"
 
 struct strokeseg_lists {
@@ -30,6 +31,10 @@ struct strokeseg_history {
     std::vector<strokeseg_row> rows;
 };
 
+struct strokeseg_zone_history {
+    std::vector<strokeseg_zone_row> rows;
+};
+
 namespace {
 
 using strokeseg::analysis::Engine;
@@ -45,6 +50,14 @@ int Guarded(const Work& work) {
     } catch (const std::length_error&) {
         return STROKESEG_NO_MEMORY;
     }
+}
+
+// *made: a new object holding the rows that build() gives, or null on an
+// error.
+template <typename Object, typename Build>
+int NewRows(Object** made, const Build& build) {
+    *made = nullptr;
+    return Guarded([&] { *made = new Object{build()}; });
 }
 
 bool SeriesGiven(int32_t bars, const float* high, const float* low, const float* third) {
@@ -283,17 +296,8 @@ int strokeseg_history_build(int32_t bars, const float* high, const float* low, c
                             strokeseg_history** history) {
     const strokeseg::FloatEnvironmentScope floatEnvironment;
     if (history == nullptr || !SeriesGiven(bars, high, low, third)) return STROKESEG_BAD_ARGUMENT;
-    *history = nullptr;
-    return Guarded([&] {
-        auto* made = new strokeseg_history{};
-        try {
-            made->rows = strokeseg::analysis::BuildHistory(bars, high, low, third);
-        } catch (...) {
-            delete made;
-            throw;
-        }
-        *history = made;
-    });
+    return NewRows(history,
+                   [&] { return strokeseg::analysis::BuildHistory(bars, high, low, third); });
 }
 
 int32_t strokeseg_history_count(const strokeseg_history* history) {
@@ -305,5 +309,23 @@ const strokeseg_row* strokeseg_history_rows(const strokeseg_history* history) {
 }
 
 void strokeseg_history_free(strokeseg_history* history) { delete history; }
+
+int strokeseg_zone_history_build(int32_t bars, const float* high, const float* low,
+                                 const float* third, strokeseg_zone_history** history) {
+    const strokeseg::FloatEnvironmentScope floatEnvironment;
+    if (history == nullptr || !SeriesGiven(bars, high, low, third)) return STROKESEG_BAD_ARGUMENT;
+    return NewRows(history,
+                   [&] { return strokeseg::analysis::BuildZoneHistory(bars, high, low, third); });
+}
+
+int32_t strokeseg_zone_history_count(const strokeseg_zone_history* history) {
+    return history == nullptr ? 0 : static_cast<int32_t>(history->rows.size());
+}
+
+const strokeseg_zone_row* strokeseg_zone_history_rows(const strokeseg_zone_history* history) {
+    return history == nullptr || history->rows.empty() ? nullptr : history->rows.data();
+}
+
+void strokeseg_zone_history_free(strokeseg_zone_history* history) { delete history; }
 
 }  // extern "C"

@@ -275,6 +275,31 @@ STROKESEG_ANALYSIS_API const strokeseg_row* strokeseg_history_rows(
     const strokeseg_history* history);
 STROKESEG_ANALYSIS_API void strokeseg_history_free(strokeseg_history* history);
 
+/* As-of zone history: every zone that the result at any bar t held, one
+ * row per stretch of consecutive bars t whose results hold it with the same
+ * fields (provisional aside; a zone that changes and changes back gets a
+ * row for each stretch). The zones of the result at t are exactly the rows
+ * with appearedAt <= t and (disappearedAt > t or disappearedAt == -1), with
+ * their fields; provisional is 1 in a row that ends, and as in the result on
+ * the whole series in a row that does not. Rows are ordered by appearedAt,
+ * stroke zones before segment zones of the same bar, then by firstBar.
+ * O(bars). */
+typedef struct strokeseg_zone_row {
+    strokeseg_zone zone;
+    int32_t appearedAt;    /* the first bar t whose result holds it */
+    int32_t disappearedAt; /* the first later bar whose result does not, -1 if
+                              the result on the whole series still holds it */
+} strokeseg_zone_row;
+
+typedef struct strokeseg_zone_history strokeseg_zone_history;
+STROKESEG_ANALYSIS_API int strokeseg_zone_history_build(int32_t bars, const float* high,
+                                                        const float* low, const float* third,
+                                                        strokeseg_zone_history** history);
+STROKESEG_ANALYSIS_API int32_t strokeseg_zone_history_count(const strokeseg_zone_history* history);
+STROKESEG_ANALYSIS_API const strokeseg_zone_row* strokeseg_zone_history_rows(
+    const strokeseg_zone_history* history);
+STROKESEG_ANALYSIS_API void strokeseg_zone_history_free(strokeseg_zone_history* history);
+
 #ifdef __cplusplus
 }
 #endif

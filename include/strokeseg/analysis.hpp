@@ -8,6 +8,7 @@
 //   for (const strokeseg_change& c : live.Changes()) ...
 //
 //   auto rows = strokeseg::analysis::History(high, low, close);
+//   auto zones = strokeseg::analysis::ZoneHistory(high, low, close);
 #ifndef STROKESEG_ANALYSIS_HPP
 #define STROKESEG_ANALYSIS_HPP
 
@@ -91,6 +92,21 @@ inline std::vector<strokeseg_row> History(const std::vector<float>& high,
     return Copied(strokeseg_history_rows(history), strokeseg_history_count(history));
 }
 
+// The as-of zone history of a whole series.
+inline std::vector<strokeseg_zone_row> ZoneHistory(const std::vector<float>& high,
+                                                   const std::vector<float>& low,
+                                                   const std::vector<float>& third) {
+    const int32_t bars = BarsOf(high.size());
+    if (low.size() != high.size() || third.size() != high.size()) {
+        throw std::invalid_argument("strokeseg: series of different lengths");
+    }
+    strokeseg_zone_history* history = nullptr;
+    Check(strokeseg_zone_history_build(bars, high.data(), low.data(), third.data(), &history));
+    const std::unique_ptr<strokeseg_zone_history, void (*)(strokeseg_zone_history*)> owned(
+        history, strokeseg_zone_history_free);
+    return Copied(strokeseg_zone_history_rows(history), strokeseg_zone_history_count(history));
+}
+
 // Bars one at a time; see strokeseg_stream in <strokeseg/analysis.h>. A call
 // that throws leaves the stream as it was (AppendBars: with the bars before
 // the failure appended). Every member, const or not, may be called from
@@ -147,6 +163,15 @@ class Stream {
         return Locked([](strokeseg_stream* s) {
             return Copied(strokeseg_stream_changes(s), strokeseg_stream_change_count(s));
         });
+    }
+    // The zones of one level, and what the last call changed in them.
+    std::vector<strokeseg_zone> Zones(int32_t level) const {
+        return Copied(strokeseg_stream_zones(stream_.get(), level),
+                      strokeseg_stream_zone_count(stream_.get(), level));
+    }
+    std::vector<strokeseg_zone_change> ZoneChanges() const {
+        return Copied(strokeseg_stream_zone_changes(stream_.get()),
+                      strokeseg_stream_zone_change_count(stream_.get()));
     }
     // The bars outside which the last call kept the segment line; -1, -1
     // when it kept it all.

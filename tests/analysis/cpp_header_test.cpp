@@ -29,12 +29,21 @@ TEST(CppHeader, StreamBatchAndHistoryAgree) {
     EXPECT_TRUE(SameSeries(liveSegments, expected.segments));
     EXPECT_EQ(live.Points(STROKESEG_STROKE).size(), lists.strokes.size());
     EXPECT_EQ(live.Points(STROKESEG_SEGMENT).size(), lists.segments.size());
+    EXPECT_TRUE(SameZones(live.Zones(STROKESEG_STROKE),
+                          ReferenceZones(live.Points(STROKESEG_STROKE), STROKESEG_STROKE)));
 
     size_t held = 0;
     for (const strokeseg_row& r : strokeseg::analysis::History(walk.high, walk.low, walk.third)) {
         held += r.disappearedAt == -1;
     }
     EXPECT_EQ(held, lists.strokes.size() + lists.segments.size());
+    size_t heldZones = 0;
+    for (const strokeseg_zone_row& r :
+         strokeseg::analysis::ZoneHistory(walk.high, walk.low, walk.third)) {
+        heldZones += r.disappearedAt == -1;
+    }
+    EXPECT_EQ(heldZones, lists.strokeZones.size() + lists.segmentZones.size());
+    EXPECT_GT(heldZones, 0u);
 }
 
 TEST(CppHeader, RefusalsAreThrown) {
