@@ -87,9 +87,9 @@ strokeseg_lists* NewLists(std::vector<strokeseg_point> strokes,
                           std::vector<strokeseg_point> segments) {
     strokeseg::analysis::ZoneList strokeZones, segmentZones;
     strokeseg::analysis::FollowZones(&strokeZones, strokes.data(),
-                                     static_cast<int32_t>(strokes.size()), STROKESEG_STROKE, 0);
+                                     static_cast<int32_t>(strokes.size()), STROKESEG_STROKE);
     strokeseg::analysis::FollowZones(&segmentZones, segments.data(),
-                                     static_cast<int32_t>(segments.size()), STROKESEG_SEGMENT, 0);
+                                     static_cast<int32_t>(segments.size()), STROKESEG_SEGMENT);
     return new strokeseg_lists{std::move(strokes), std::move(segments),
                                std::move(strokeZones.zones), std::move(segmentZones.zones)};
 }

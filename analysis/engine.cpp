@@ -300,17 +300,16 @@ void FollowListZones(Engine* engine, const std::vector<strokeseg_point>& points,
     const auto count = static_cast<int32_t>(points.size());
     if (ZonesFollowed(list, points.data(), count, firstChanged)) return;
     if (!engine->recordChanges) {
-        FollowZones(&list, points.data(), count, level, firstChanged);
+        FollowZones(&list, points.data(), count, level);
         return;
     }
-    const auto first =
-        static_cast<size_t>(FirstZoneFrom(list, ZoneResumeStroke(list, count, firstChanged)));
+    const auto first = static_cast<size_t>(FirstZoneToChange(list));
     std::vector<strokeseg_zone>& before = engine->zonesBefore;
     const size_t changeable = list.zones.size() - first;
     before.assign(list.zones.begin() + static_cast<std::ptrdiff_t>(first),
                   list.zones.begin() +
                       static_cast<std::ptrdiff_t>(first + std::min(changeable, before.capacity())));
-    FollowZones(&list, points.data(), count, level, firstChanged);
+    FollowZones(&list, points.data(), count, level);
     TellZoneChanges(before.data(), static_cast<int32_t>(before.size()), list.zones.data() + first,
                     static_cast<int32_t>(list.zones.size() - first), &engine->zoneChanges);
 }

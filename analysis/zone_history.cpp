@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine.h"
 #include "history.h"
 #include "zones.h"
 
@@ -12,7 +11,9 @@ namespace strokeseg::analysis {
 namespace {
 
 // One level's list as the result at the bar swept holds it, its zones, and
-// the open row of each zone.
+// the open row of each zone. A point is marked provisional when a later
+// result drops it: those are the last ones of the list, and all the others
+// stay, as FollowZones needs.
 struct LevelSweep {
     int32_t level;
     std::vector<strokeseg_point> points;
@@ -23,7 +24,7 @@ struct LevelSweep {
     std::vector<strokeseg_zone> before;
     std::vector<int32_t> beforeRow;
 
-    // The bar where the list next loses a point: the last one goes first
+    // The bar where the list next loses points: the last one goes first
     // (what leaves a result is the tail from some point on).
     int32_t NextGone() const {
         return goneAt.empty() || goneAt.back() < 0 ? std::numeric_limits<int32_t>::max()
@@ -31,27 +32,17 @@ struct LevelSweep {
     }
 };
 
-void AddZoneRow(std::vector<strokeseg_zone_row>* rows, const strokeseg_zone& zone, int32_t t) {
-    strokeseg_zone_row& row = rows->emplace_back();
-    row.zone = zone;
-    row.appearedAt = t;
-    row.disappearedAt = -1;
-}
-
-// The zones of the result at t, whose list changed from point firstChanged
-// on: the rows of the zones that went end at t, those of the zones that came
-// begin there.
-void FollowAt(LevelSweep* sweep, int32_t t, int32_t firstChanged,
-              std::vector<strokeseg_zone_row>* rows) {
+// The zones of the result at t, whose list changed: the rows of the zones
+// that went end at t, those of the zones that came begin there.
+void FollowAt(LevelSweep* sweep, int32_t t, std::vector<strokeseg_zone_row>* rows) {
     ZoneList& list = sweep->zones;
-    const auto count = static_cast<int32_t>(sweep->points.size());
-    const auto first =
-        static_cast<size_t>(FirstZoneFrom(list, ZoneResumeStroke(list, count, firstChanged)));
+    const auto first = static_cast<size_t>(FirstZoneToChange(list));
     const auto from = static_cast<std::ptrdiff_t>(first);
     sweep->before.assign(list.zones.begin() + from, list.zones.end());
     sweep->beforeRow.assign(sweep->zoneRow.begin() + from, sweep->zoneRow.end());
     sweep->zoneRow.resize(first);
-    FollowZones(&list, sweep->points.data(), count, sweep->level, firstChanged);
+    FollowZones(&list, sweep->points.data(), static_cast<int32_t>(sweep->points.size()),
+                sweep->level);
 
     const std::vector<strokeseg_zone>& before = sweep->before;
     size_t b = 0, n = first;
@@ -64,23 +55,12 @@ void FollowAt(LevelSweep* sweep, int32_t t, int32_t firstChanged,
             (*rows)[static_cast<size_t>(sweep->beforeRow[b++])].disappearedAt = t;
         } else {
             sweep->zoneRow.push_back(static_cast<int32_t>(rows->size()));
-            AddZoneRow(rows, *now, t);
+            strokeseg_zone_row& row = rows->emplace_back();
+            row.zone = *now;
+            row.appearedAt = t;
+            row.disappearedAt = -1;
             ++n;
         }
-    }
-}
-
-// A zone that a later result no longer holds as it is was provisional in
-// every result that held it; those that the whole series holds are as its
-// result has them.
-void SetProvisional(const LevelSweep& sweep, const std::vector<strokeseg_point>& finalPoints,
-                    std::vector<strokeseg_zone_row>* rows) {
-    ZoneList finalZones;
-    FollowZones(&finalZones, finalPoints.data(), static_cast<int32_t>(finalPoints.size()),
-                sweep.level, 0);
-    for (size_t k = 0; k < sweep.zoneRow.size() && k < finalZones.zones.size(); ++k) {
-        (*rows)[static_cast<size_t>(sweep.zoneRow[k])].zone.provisional =
-            finalZones.zones[k].provisional;
     }
 }
 
@@ -89,9 +69,19 @@ void SetProvisional(const LevelSweep& sweep, const std::vector<strokeseg_point>&
 std::vector<strokeseg_zone_row> BuildZoneHistory(int32_t bars, const float* high, const float* low,
                                                  const float* third) {
     const std::vector<strokeseg_row> points = BuildHistory(bars, high, low, third);
+    // Mostly a zone row for each point row or fewer: an open zone changes
+    // with every stroke it takes.
     std::vector<strokeseg_zone_row> rows;
+    rows.reserve(points.size());
     LevelSweep sweeps[2] = {{STROKESEG_STROKE, {}, {}, {}, {}, {}, {}},
                             {STROKESEG_SEGMENT, {}, {}, {}, {}, {}, {}}};
+    for (LevelSweep& sweep : sweeps) {
+        const auto held = static_cast<size_t>(std::count_if(
+            points.begin(), points.end(),
+            [&](const strokeseg_row& r) { return r.level == sweep.level && r.disappearedAt < 0; }));
+        sweep.points.reserve(held + 16);
+        sweep.goneAt.reserve(held + 16);
+    }
     size_t next = 0;
     for (;;) {
         int32_t t =
@@ -102,28 +92,23 @@ std::vector<strokeseg_zone_row> BuildZoneHistory(int32_t bars, const float* high
         for (LevelSweep& sweep : sweeps) {
             size_t kept = sweep.points.size();
             while (kept > 0 && sweep.goneAt[kept - 1] == t) --kept;
-            const bool lost = kept < sweep.points.size();
+            bool changed = kept < sweep.points.size();
             sweep.points.resize(kept);
             sweep.goneAt.resize(kept);
-            bool came = false;
             for (; next < points.size() && points[next].appearedAt == t &&
                    points[next].level == sweep.level;
                  ++next) {
                 const strokeseg_row& r = points[next];
-                sweep.points.push_back(strokeseg_point{r.bar, r.kind, r.value, 0});
+                sweep.points.push_back(
+                    strokeseg_point{r.bar, r.kind, r.value, r.disappearedAt < 0 ? 0 : 1});
                 sweep.goneAt.push_back(r.disappearedAt);
-                came = true;
+                changed = true;
             }
-            if (lost || came) FollowAt(&sweep, t, static_cast<int32_t>(kept), &rows);
+            if (changed) FollowAt(&sweep, t, &rows);
         }
     }
-    for (strokeseg_zone_row& row : rows) row.zone.provisional = row.disappearedAt < 0 ? 0 : 1;
-    if (!rows.empty()) {
-        Engine engine;
-        std::vector<float> strokes(static_cast<size_t>(bars));
-        AnalyzeSeries(&engine, bars, high, low, third, strokes.data());
-        SetProvisional(sweeps[STROKESEG_STROKE], engine.strokes, &rows);
-        SetProvisional(sweeps[STROKESEG_SEGMENT], engine.segments, &rows);
+    for (strokeseg_zone_row& row : rows) {
+        row.zone.provisional = row.disappearedAt >= 0 || row.zone.ended == 0 ? 1 : 0;
     }
     return rows;
 }

@@ -68,21 +68,10 @@ void TellZoneChanges(const strokeseg_zone* before, int32_t beforeCount, const st
 void ReserveZones(ZoneList* list, size_t points) {
     list->zones.reserve(points);
     list->firstStroke.reserve(points);
-    list->before.reserve(points + 1);
-    list->provisionalBefore.reserve(points + 1);
 }
 
-int32_t ZoneResumeStroke(const ZoneList& list, int32_t count, int32_t firstChanged) {
-    // Stroke j - 1 ends on point j.
-    const int32_t from =
-        std::max(0, std::min({firstChanged, list.settledPoints, std::max(count, 1)}) - 1);
-    return from < static_cast<int32_t>(list.before.size()) ? from : 0;
-}
-
-int32_t FirstZoneFrom(const ZoneList& list, int32_t from) {
-    if (from == 0) return 0;
-    const ZoneList::Before& state = list.before[static_cast<size_t>(from)];
-    return state.searchFrom < 0 ? state.zones - 1 : state.zones;
+int32_t FirstZoneToChange(const ZoneList& list) {
+    return list.resume.searchFrom < 0 ? list.resume.zones - 1 : list.resume.zones;
 }
 
 bool ZonesFollowed(const ZoneList& list, const strokeseg_point* points, int32_t count,
@@ -93,24 +82,23 @@ bool ZonesFollowed(const ZoneList& list, const strokeseg_point* points, int32_t 
            (settled == count || points[settled].provisional != 0);
 }
 
-void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, int32_t level,
-                 int32_t firstChanged) {
+void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, int32_t level) {
     const int32_t strokes = std::max(count - 1, 0);
-    const int32_t from = ZoneResumeStroke(*list, count, firstChanged);
-    ZoneList::Before state =
-        from > 0 ? list->before[static_cast<size_t>(from)] : ZoneList::Before{0, 0, 0.0f, 0.0f};
-    const int32_t keptZones = state.zones;
-    list->zones.resize(static_cast<size_t>(keptZones));
-    list->firstStroke.resize(static_cast<size_t>(keptZones));
-    list->before.resize(static_cast<size_t>(from));
-    list->before.reserve(static_cast<size_t>(strokes) + 1);
-    list->provisionalBefore.resize(static_cast<size_t>(from) + 1);
-    for (int32_t k = from; k < count; ++k) {
-        list->provisionalBefore.push_back(list->provisionalBefore.back() +
-                                          (points[k].provisional != 0 ? 1 : 0));
+    int32_t settled = count;
+    while (settled > 0 && points[settled - 1].provisional != 0) --settled;
+    int32_t from = list->resumeStroke;
+    ZoneList::Before state = list->resume;
+    if (from > strokes) {
+        // Not a list that grew from the last one: from the start.
+        from = 0;
+        state = ZoneList::Before{0, 0, 0.0f, 0.0f};
     }
-
+    const int32_t resumeNext = std::max(std::min(settled - 1, strokes), from);
+    const int32_t keptZones = state.zones;
     std::vector<strokeseg_zone>& zones = list->zones;
+    zones.resize(static_cast<size_t>(keptZones));
+    list->firstStroke.resize(static_cast<size_t>(keptZones));
+
     auto close = [&](int32_t last, int32_t leaving, const Range& left) {
         strokeseg_zone& z = zones.back();
         z.lastBar = points[last].bar;
@@ -126,7 +114,7 @@ void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, i
         }
     };
     for (int32_t j = from; j < strokes; ++j) {
-        list->before.push_back(state);
+        if (j == resumeNext) list->resume = state;
         const Range r = RangeOf(points[j].value, points[j + 1].value);
         if (state.searchFrom < 0) {
             const strokeseg_zone& z = zones.back();
@@ -158,23 +146,17 @@ void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, i
         state.gg = Higher(Higher(a.high, b.high), r.high);
         state.dd = Lower(Lower(a.low, b.low), r.low);
     }
-    list->before.push_back(state);
+    if (resumeNext == strokes) list->resume = state;
+    list->resumeStroke = resumeNext;
     if (state.searchFrom < 0) close(strokes, -1, Range{0.0f, 0.0f});
 
-    // Provisional: open, or decided by a provisional point. Only zones from
-    // the one the resumed search was in can have changed.
-    const std::vector<int32_t>& provisional = list->provisionalBefore;
-    for (int32_t k = std::max(keptZones - 1, 0); k < static_cast<int32_t>(zones.size()); ++k) {
-        strokeseg_zone& z = zones[static_cast<size_t>(k)];
-        const int32_t first = list->firstStroke[static_cast<size_t>(k)];
-        const int32_t end = std::min(first + z.strokes + 2, count);
-        z.provisional = z.ended == 0 || provisional[static_cast<size_t>(end)] >
-                                            provisional[static_cast<size_t>(first)]
-                            ? 1
-                            : 0;
+    // Provisional: open, or decided by a provisional point (Pi..Pm+2). Only
+    // zones from the one the resumed search was in can have changed.
+    for (size_t k = static_cast<size_t>(std::max(keptZones - 1, 0)); k < zones.size(); ++k) {
+        strokeseg_zone& z = zones[k];
+        const int32_t afterLeaving = list->firstStroke[k] + z.strokes + 1;
+        z.provisional = z.ended == 0 || afterLeaving >= settled ? 1 : 0;
     }
-    int32_t settled = from;
-    while (settled < count && points[settled].provisional == 0) ++settled;
     list->settledPoints = settled;
     list->points = count;
 }

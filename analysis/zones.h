@@ -28,47 +28,46 @@
 
 namespace strokeseg::analysis {
 
-// The zones of one list, and what the search knew before each stroke, so
-// that a list changed from some point on resumes the search there.
+// The zones of one list, and what the search knew before the first stroke
+// that a later change of the list can touch (the one ending on its first
+// provisional point), so that the search resumes there.
 struct ZoneList {
     std::vector<strokeseg_zone> zones;
     std::vector<int32_t> firstStroke;  // of each zone
-    // Before stroke j: zones made before it, and either the first stroke the
-    // search may start a zone on (searching) or -1 with the highest high and
-    // lowest low so far of the last zone, which the stroke may extend.
+    // Before stroke resumeStroke: the zones made before it, and either the
+    // first stroke the search may start a zone on (searching) or -1 with the
+    // highest high and lowest low so far of the last zone, which the stroke
+    // may extend.
     struct Before {
         int32_t zones;
         int32_t searchFrom;
         float gg, dd;
     };
-    std::vector<Before> before;
-    // The provisional points among P0..Pk-1, for k = 0..n+1.
-    std::vector<int32_t> provisionalBefore;
-    // Points below this one were not provisional at the last update, and so
-    // stay as they are; and the number of points then.
+    Before resume{0, 0, 0.0f, 0.0f};
+    int32_t resumeStroke = 0;
+    // The first provisional point and the number of points at the last call.
     int32_t settledPoints = 0;
     int32_t points = 0;
 };
-
-// The zones of points[0..count) at level (STROKESEG_STROKE or
-// STROKESEG_SEGMENT), given that points below firstChanged (and below
-// list->settledPoints) are what they were at the last call on list.
-// Throws std::bad_alloc, leaving the list for a call from 0.
-void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, int32_t level,
-                 int32_t firstChanged);
 
 // Room for the zones of up to `points` points, so that FollowZones
 // allocates nothing. Throws std::bad_alloc.
 void ReserveZones(ZoneList* list, size_t points);
 
-// The stroke FollowZones resumes the search at, and the first zone that it
-// can change from there.
-int32_t ZoneResumeStroke(const ZoneList& list, int32_t count, int32_t firstChanged);
-int32_t FirstZoneFrom(const ZoneList& list, int32_t from);
+// The zones of points[0..count) at level (STROKESEG_STROKE or
+// STROKESEG_SEGMENT). The provisional points are the last ones of a list,
+// and a point that is not provisional stays as it is, in its place: so the
+// points below list->settledPoints are those of the last call on list, and
+// the search resumes at the stroke ending on the first point after them.
+// Throws std::bad_alloc.
+void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, int32_t level);
+
+// The first zone that FollowZones can change.
+int32_t FirstZoneToChange(const ZoneList& list);
 
 // Whether the zones already follow points: none changed since the last call
-// on list, and the provisional ones start where they did. (Provisional
-// points are the last ones of a list, and a point becomes final in place.)
+// on list (firstChanged: the first point that may differ) and the
+// provisional ones start where they did.
 bool ZonesFollowed(const ZoneList& list, const strokeseg_point* points, int32_t count,
                    int32_t firstChanged);
 

@@ -280,9 +280,11 @@ STROKESEG_ANALYSIS_API void strokeseg_history_free(strokeseg_history* history);
  * fields (provisional aside; a zone that changes and changes back gets a
  * row for each stretch). The zones of the result at t are exactly the rows
  * with appearedAt <= t and (disappearedAt > t or disappearedAt == -1), with
- * their fields; provisional is 1 in a row that ends, and as in the result on
- * the whole series in a row that does not. Rows are ordered by appearedAt,
- * stroke zones before segment zones of the same bar, then by firstBar.
+ * their fields but provisional, which in a row tells what the history
+ * knows: 1 when the row ends or the zone is open, else 0 (the result on the
+ * whole series may still mark the zone provisional). Rows are ordered by
+ * appearedAt, stroke zones before segment zones of the same bar, then by
+ * firstBar.
  * O(bars). */
 typedef struct strokeseg_zone_row {
     strokeseg_zone zone;

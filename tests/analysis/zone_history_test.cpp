@@ -92,17 +92,15 @@ TEST(ZoneHistory, ReplayedToEveryBarHoldsTheBatchZonesOfThatPrefix) {
                 }
             }
         }
-        // The rows the whole series holds are its zones, provisional as
-        // there; a row that ends was provisional.
+        // The rows the whole series holds are its zones. A row is
+        // provisional when it ends or its zone is open.
         for (const int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
             std::vector<strokeseg_zone> held;
             for (const strokeseg_zone_row& r : rows) {
+                ASSERT_EQ(r.zone.provisional, r.disappearedAt != -1 || r.zone.ended == 0);
                 if (r.zone.level == level && r.disappearedAt == -1) held.push_back(r.zone);
-                if (r.disappearedAt != -1) {
-                    ASSERT_EQ(r.zone.provisional, 1);
-                }
             }
-            EXPECT_TRUE(SameZones(held, BatchZones(bars, n - 1, level))) << "level " << level;
+            EXPECT_TRUE(SameFields(held, BatchZones(bars, n - 1, level))) << "level " << level;
         }
     }
     EXPECT_GT(settled, 0);

@@ -34,7 +34,7 @@ std::vector<strokeseg_point> PointsOf(const std::vector<float>& values, int prov
 std::vector<strokeseg_zone> ZonesOf(const std::vector<strokeseg_point>& points, int32_t level) {
     strokeseg::analysis::ZoneList list;
     strokeseg::analysis::FollowZones(&list, points.data(), static_cast<int32_t>(points.size()),
-                                     level, 0);
+                                     level);
     return list.zones;
 }
 
@@ -145,35 +145,34 @@ TEST(Zones, RandomListsMatchTheReference) {
 }
 
 // A list changed from some point on, as a stream's list changes, again and
-// again: the search resumed there finds what a search from the start finds.
+// again: the points before the first provisional one stay, the provisional
+// ones are the last ones. The search resumed finds what a search from the
+// start finds.
 TEST(Zones, SearchResumedWhereTheListChanged) {
     std::mt19937 rng(2323);
     for (int round = 0; round < 400; ++round) {
         strokeseg::analysis::ZoneList list;
         std::vector<strokeseg_point> points;
         for (int update = 0; update < 40; ++update) {
-            // Keep the points before the first provisional one, and some of
-            // the others.
             size_t settled = 0;
             while (settled < points.size() && points[settled].provisional == 0) ++settled;
             const size_t keep = std::uniform_int_distribution<size_t>(0, points.size())(rng);
-            const size_t changed = std::max(settled, keep);
-            std::vector<strokeseg_point> tail =
-                RandomPoints(rng, std::uniform_int_distribution<size_t>(0, 6)(rng));
-            points.resize(changed);
-            for (strokeseg_point& p : tail) {
+            points.resize(std::max(settled, keep));
+            for (strokeseg_point p :
+                 RandomPoints(rng, std::uniform_int_distribution<size_t>(0, 6)(rng))) {
                 p.bar = points.empty() ? 0 : points.back().bar + 1 + p.bar;
                 points.push_back(p);
             }
-            if (update % 5 == 4) {
-                // Provisional points become final without a change of place.
-                for (strokeseg_point& p : points) p.provisional = 0;
+            // Some of the provisional points become final in place.
+            const size_t provisional = std::uniform_int_distribution<size_t>(
+                0, std::min<size_t>(points.size() - settled, 4))(rng);
+            for (size_t k = 0; k < points.size(); ++k) {
+                points[k].provisional = k + provisional >= points.size() ? 1 : 0;
             }
             strokeseg::analysis::FollowZones(&list, points.data(),
-                                             static_cast<int32_t>(points.size()), STROKESEG_STROKE,
-                                             static_cast<int32_t>(changed));
+                                             static_cast<int32_t>(points.size()), STROKESEG_STROKE);
             ASSERT_TRUE(SameZones(list.zones, ReferenceZones(points, STROKESEG_STROKE)))
-                << "round " << round << ", update " << update << ", changed from " << changed;
+                << "round " << round << ", update " << update;
         }
     }
 }
