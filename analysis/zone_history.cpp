@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "history.h"
+#include "item_identity.h"
 #include "zones.h"
 
 namespace strokeseg::analysis {
@@ -45,23 +46,27 @@ void FollowAt(LevelSweep* sweep, int32_t t, std::vector<strokeseg_zone_row>* row
                 sweep->level);
 
     const std::vector<strokeseg_zone>& before = sweep->before;
-    size_t b = 0, n = first;
-    while (b < before.size() || n < list.zones.size()) {
-        const strokeseg_zone* now = n < list.zones.size() ? &list.zones[n] : nullptr;
-        if (now != nullptr && b < before.size() && SameZoneFields(before[b], *now)) {
-            sweep->zoneRow.push_back(sweep->beforeRow[b++]);
-            ++n;
-        } else if (b < before.size() && (now == nullptr || before[b].firstBar <= now->firstBar)) {
-            (*rows)[static_cast<size_t>(sweep->beforeRow[b++])].disappearedAt = t;
-        } else {
-            sweep->zoneRow.push_back(static_cast<int32_t>(rows->size()));
-            strokeseg_zone_row& row = rows->emplace_back();
-            row.zone = *now;
-            row.appearedAt = t;
-            row.disappearedAt = -1;
-            ++n;
-        }
-    }
+    const strokeseg_zone* now = list.zones.data() + first;
+    MatchByIdentity<ZoneRowIdentity>(
+        0, static_cast<int32_t>(before.size()),
+        [&](int32_t i) { return before[static_cast<size_t>(i)]; },
+        static_cast<int32_t>(list.zones.size() - first), [&](int32_t j) { return now[j]; },
+        [&](int32_t i, int32_t) {
+            sweep->zoneRow.push_back(sweep->beforeRow[static_cast<size_t>(i)]);
+        },
+        [&](int32_t oldBegin, int32_t oldEnd, int32_t newBegin, int32_t newEnd) {
+            for (int32_t i = oldBegin; i < oldEnd; ++i) {
+                (*rows)[static_cast<size_t>(sweep->beforeRow[static_cast<size_t>(i)])]
+                    .disappearedAt = t;
+            }
+            for (int32_t j = newBegin; j < newEnd; ++j) {
+                sweep->zoneRow.push_back(static_cast<int32_t>(rows->size()));
+                strokeseg_zone_row& row = rows->emplace_back();
+                row.zone = now[j];
+                row.appearedAt = t;
+                row.disappearedAt = -1;
+            }
+        });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/select.h"
+#include "item_identity.h"
 
 namespace strokeseg::analysis {
 
@@ -45,24 +46,17 @@ void TellZoneChanges(const strokeseg_zone* before, int32_t beforeCount, const st
     auto tell = [changes](int32_t action, const strokeseg_zone& z) {
         if (changes->size() < changes->capacity()) changes->push_back({action, z});
     };
-    int32_t b = 0, n = 0;
-    while (b < beforeCount || n < nowCount) {
-        // Zones begin on different points, so in the order of firstBar.
-        if (n == nowCount || (b < beforeCount && before[b].firstBar < now[n].firstBar)) {
-            tell(STROKESEG_ZONE_DROPPED, before[b++]);
-        } else if (b == beforeCount || now[n].firstBar < before[b].firstBar) {
-            tell(STROKESEG_ZONE_FORMED, now[n++]);
-        } else if (!SameZone(before[b], now[n])) {
-            tell(STROKESEG_ZONE_DROPPED, before[b++]);
-            tell(STROKESEG_ZONE_FORMED, now[n++]);
-        } else {
-            if (!SameZoneFields(before[b], now[n])) {
-                tell(now[n].ended != 0 ? STROKESEG_ZONE_ENDED : STROKESEG_ZONE_EXTENDED, now[n]);
-            }
-            ++b;
-            ++n;
-        }
-    }
+    MatchByIdentity<ZoneIdentity>(
+        0, beforeCount, [&](int32_t i) { return before[i]; }, nowCount,
+        [&](int32_t j) { return now[j]; },
+        [&](int32_t i, int32_t j) {
+            if (SameZoneFields(before[i], now[j])) return;
+            tell(now[j].ended != 0 ? STROKESEG_ZONE_ENDED : STROKESEG_ZONE_EXTENDED, now[j]);
+        },
+        [&](int32_t oldBegin, int32_t oldEnd, int32_t newBegin, int32_t newEnd) {
+            for (int32_t i = oldBegin; i < oldEnd; ++i) tell(STROKESEG_ZONE_DROPPED, before[i]);
+            for (int32_t j = newBegin; j < newEnd; ++j) tell(STROKESEG_ZONE_FORMED, now[j]);
+        });
 }
 
 void ReserveZones(ZoneList* list, size_t points) {

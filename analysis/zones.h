@@ -77,9 +77,26 @@ bool SameZone(const strokeseg_zone& a, const strokeseg_zone& b);
 // Whether every field is the same, provisional aside.
 bool SameZoneFields(const strokeseg_zone& a, const strokeseg_zone& b);
 
+// Zones of one level in a result, for MatchByIdentity: a zone is its level,
+// first bar and band, and no two begin on the same bar.
+struct ZoneIdentity {
+    static bool Same(const strokeseg_zone& a, const strokeseg_zone& b) { return SameZone(a, b); }
+    static int64_t Order(const strokeseg_zone& z) { return z.firstBar; }
+};
+
+// The same for the rows of the zone history, which a zone keeps while all
+// its fields stay.
+struct ZoneRowIdentity {
+    static bool Same(const strokeseg_zone& a, const strokeseg_zone& b) {
+        return SameZoneFields(a, b);
+    }
+    static int64_t Order(const strokeseg_zone& z) { return z.firstBar; }
+};
+
 // Appends to changes what turned the zones `before` into those `now` (both
 // in the order of firstBar), as far as its capacity goes: see
-// strokeseg_zone_change.
+// strokeseg_zone_change. Between two zones that both hold, the dropped ones
+// come first, then the formed ones.
 void TellZoneChanges(const strokeseg_zone* before, int32_t beforeCount, const strokeseg_zone* now,
                      int32_t nowCount, std::vector<strokeseg_zone_change>* changes);
 

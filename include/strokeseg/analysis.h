@@ -223,7 +223,8 @@ STROKESEG_ANALYSIS_API const strokeseg_zone* strokeseg_stream_zones(const stroke
                                                                     int32_t level);
 
 /* What the last append or update changed in the zones, stroke zones first,
- * each level in the order of firstBar. A zone is the same zone in two
+ * each level in the order of firstBar (between two zones that both results
+ * hold, those dropped before those formed). A zone is the same zone in two
  * results when its level, firstBar, zg and zd are the same.
  *   FORMED: a zone with no same zone in the result before.
  *   DROPPED: a zone of the result before with no same zone now; the record

@@ -166,12 +166,14 @@ class Stream {
     }
     // The zones of one level, and what the last call changed in them.
     std::vector<strokeseg_zone> Zones(int32_t level) const {
-        return Copied(strokeseg_stream_zones(stream_.get(), level),
-                      strokeseg_stream_zone_count(stream_.get(), level));
+        return Locked([&](strokeseg_stream* s) {
+            return Copied(strokeseg_stream_zones(s, level), strokeseg_stream_zone_count(s, level));
+        });
     }
     std::vector<strokeseg_zone_change> ZoneChanges() const {
-        return Copied(strokeseg_stream_zone_changes(stream_.get()),
-                      strokeseg_stream_zone_change_count(stream_.get()));
+        return Locked([](strokeseg_stream* s) {
+            return Copied(strokeseg_stream_zone_changes(s), strokeseg_stream_zone_change_count(s));
+        });
     }
     // The bars outside which the last call kept the segment line; -1, -1
     // when it kept it all.

@@ -294,6 +294,8 @@ struct Outcome {
     std::vector<strokeseg_point> strokePoints, segmentPoints;
     std::vector<strokeseg_change> changes;
     int32_t lineFirst = 0, lineLast = 0;
+    std::vector<strokeseg_zone> zones[2];
+    std::vector<strokeseg_zone_change> zoneChanges;
 };
 
 // The reads of a stream, the first of them evaluating the calls taken.
@@ -313,6 +315,16 @@ const ReadCall kReads[] = {
     },
     [](const strokeseg_stream* s, Outcome* o) {
         strokeseg_stream_line_range(s, &o->lineFirst, &o->lineLast);
+    },
+    [](const strokeseg_stream* s, Outcome* o) {
+        for (const int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
+            const strokeseg_zone* z = strokeseg_stream_zones(s, level);
+            o->zones[level].assign(z, z + strokeseg_stream_zone_count(s, level));
+        }
+    },
+    [](const strokeseg_stream* s, Outcome* o) {
+        const strokeseg_zone_change* c = strokeseg_stream_zone_changes(s);
+        o->zoneChanges.assign(c, c + strokeseg_stream_zone_change_count(s));
     },
     [](const strokeseg_stream* s, Outcome* o) {
         const auto n = static_cast<size_t>(strokeseg_stream_bars(s));
@@ -398,6 +410,15 @@ TEST(StreamFloatState, CallSequencesGiveTheDefaultAnswerAndHandTheStateBack) {
                 EXPECT_TRUE(SameChanges(o.changes, expected.changes));
                 EXPECT_EQ(o.lineFirst, expected.lineFirst);
                 EXPECT_EQ(o.lineLast, expected.lineLast);
+                for (const int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
+                    EXPECT_TRUE(SameZones(o.zones[level], expected.zones[level]));
+                }
+                ASSERT_EQ(o.zoneChanges.size(), expected.zoneChanges.size());
+                for (size_t k = 0; k < o.zoneChanges.size(); ++k) {
+                    EXPECT_EQ(o.zoneChanges[k].action, expected.zoneChanges[k].action);
+                    EXPECT_TRUE(
+                        SameZones(&o.zoneChanges[k].zone, 1, {expected.zoneChanges[k].zone}));
+                }
             }
         }
     }
