@@ -6,6 +6,8 @@
     >>> result = strokeseg.analyze(high, low, close)  # both, with the extremes
     >>> live = strokeseg.Stream()                     # one bar at a time
     >>> table = strokeseg.history(high, low, close)   # when each was known
+    >>> bands = strokeseg.zones(high, low, close)     # pivot zones
+    >>> known = strokeseg.zone_history(high, low, close)  # when each zone was known
 
 The package calls the shared library libstrokeseg.so through the function
 table that its one export, RegisterTdxFunc, hands out. It loads the library
@@ -35,6 +37,7 @@ from ._analysis import (
 from ._frame import analyze_frame
 from ._history import history
 from ._stream import Change, Changes, Stream
+from ._zones import zone_history, zones
 
 __all__ = [
     "Analysis",
@@ -52,5 +55,7 @@ __all__ = [
     "Stream",
     "stroke_points",
     "strokes",
+    "zone_history",
+    "zones",
 ]
 __version__ = "0.1.0"

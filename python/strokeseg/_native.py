@@ -88,6 +88,15 @@ _PROTOTYPES = {
     "strokeseg_history_count": (ctypes.c_int32, [ctypes.c_void_p]),
     "strokeseg_history_rows": (ctypes.POINTER(RowRecord), [ctypes.c_void_p]),
     "strokeseg_history_free": (None, [ctypes.c_void_p]),
+    "strokeseg_lists_zone_count": (ctypes.c_int32, [ctypes.c_void_p, ctypes.c_int32]),
+    "strokeseg_lists_zones": (ctypes.c_void_p, [ctypes.c_void_p, ctypes.c_int32]),
+    "strokeseg_stream_zone_count": (ctypes.c_int32, [ctypes.c_void_p, ctypes.c_int32]),
+    "strokeseg_stream_zones": (ctypes.c_void_p, [ctypes.c_void_p, ctypes.c_int32]),
+    "strokeseg_zone_history_build": (ctypes.c_int, [ctypes.c_int32, _Float, _Float, _Float,
+                                                    ctypes.POINTER(ctypes.c_void_p)]),
+    "strokeseg_zone_history_count": (ctypes.c_int32, [ctypes.c_void_p]),
+    "strokeseg_zone_history_rows": (ctypes.c_void_p, [ctypes.c_void_p]),
+    "strokeseg_zone_history_free": (None, [ctypes.c_void_p]),
 }
 
 

@@ -12,6 +12,7 @@ import numpy as np
 from ._analysis import Kind, Point, price_series, points_of_table, table_of
 from ._series import SeriesLike, float_argument
 from ._native import ADDED, DROPPED, MOVED, SEGMENT, STROKE, check, native, pointer
+from ._zones import stream_zones, zone_table
 
 _ACTIONS = {
     STROKE: {ADDED: "added", MOVED: "moved", DROPPED: "dropped"},
@@ -139,6 +140,13 @@ class Stream:
     def segment_points(self) -> List[Point]:
         """The segment extremes of the result on the bars seen so far."""
         return self._points(SEGMENT)
+
+    def zones(self):
+        """The pivot zones of the result on the bars seen so far, as
+        `strokeseg.zones` gives them."""
+        with self._lock:
+            raw = stream_zones(self._handle)
+        return zone_table(raw)
 
     def changes(self) -> Changes:
         """What the last `append` or `update_last` changed."""
