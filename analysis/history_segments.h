@@ -51,18 +51,19 @@ struct HistorySegments {
     std::vector<int32_t> leavingRows;
 
     // What the last evaluation read: the stable marks (by their count), and
-    // the number of tail marks (from bit 3 on) above the answers (bit 0
-    // that for the last tail mark, read by the last stroke examined).
-    int32_t readGeneration = -1;
-    uint32_t readTail = 0;
-    // By the number of tail marks, since the last stable mark: the answers
-    // that can matter (a stroke that falls short of the stroke two before it,
-    // or of the last stable mark, is no candidate whatever it reaches), and
-    // how the strokes that give them reach (the last stroke examined, then
-    // the one before it).
-    uint32_t readsThatCount[3] = {7u, 7u, 7u};
-    bool readsTaken = false;  // where the steps run one stroke behind the stable marks
-    StrokeReach reachers[3][2]{};
+    // of the tail the number of its marks (from bit 3 on) above the answers
+    // (bit 0 that for the last tail mark, read by the last stroke examined).
+    int32_t stableMarksRead = -1;
+    uint32_t tailRead = 0;
+    // By the number of tail marks, since the last stable mark: a mask of the
+    // answers that can matter (a stroke that falls short of the stroke two
+    // before it, or of the last stable mark, is no candidate whatever it
+    // reaches), and how the strokes that give them reach (the last stroke
+    // examined, then the one before it); both taken as the last stable mark
+    // came, where the steps run one stroke behind the stable marks.
+    uint32_t answersThatMatter[3] = {7u, 7u, 7u};
+    bool reachesPrecomputed = false;
+    StrokeReach tailReaches[3][2]{};
     // Whether the other answer for bar t's mark was found to give the same
     // extremes.
     bool lastBarIrrelevant = false;
@@ -107,7 +108,7 @@ constexpr uint32_t kTailsWithoutCandidate = [] {
 // A mark made stable.
 inline void AddStableMark(HistorySegments* segments, const Mark& mark) {
     StableSteps<kStrokeRing>& steps = segments->steps;
-    if (segments->readsTaken && segments->readsThatCount[1] == 0) {
+    if (segments->reachesPrecomputed && segments->answersThatMatter[1] == 0) {
         // The stroke the step examines now, the one before the last, reaches
         // short of the stroke two before it or of the last stable mark: it is
         // no candidate, and the step does nothing.
@@ -121,16 +122,16 @@ inline void AddStableMark(HistorySegments* segments, const Mark& mark) {
     // Where the steps run one stroke behind the stable marks, the tail's
     // last stroke examined is stable - 2 with two tail marks and stable - 3
     // with one, the stroke before it stable - 3.
-    segments->readsTaken = steps.nextStroke == stable - 3;
-    if (!segments->readsTaken) {
-        for (uint32_t& count : segments->readsThatCount) count = 7u;
+    segments->reachesPrecomputed = steps.nextStroke == stable - 3;
+    if (!segments->reachesPrecomputed) {
+        for (uint32_t& answers : segments->answersThatMatter) answers = 7u;
         return;
     }
     const StrokeReach last = ReachOf(ring(stable - 2));
     const StrokeReach before = ReachOf(ring(stable - 3));
-    segments->reachers[1][0] = before;
-    segments->reachers[2][0] = last;
-    segments->reachers[2][1] = before;
+    segments->tailReaches[1][0] = before;
+    segments->tailReaches[2][0] = last;
+    segments->tailReaches[2][1] = before;
     // A stroke can be a candidate only where it reaches as far as the stroke
     // two before it.
     auto reachesTwoBefore = [&](int32_t s) {
@@ -141,8 +142,8 @@ inline void AddStableMark(HistorySegments* segments, const Mark& mark) {
     const uint32_t mayBefore =
         reachesTwoBefore(stable - 3) & StrokeReaches(ring(stable - 3), ring.last.value);
     const uint32_t mayLast = reachesTwoBefore(stable - 2);
-    segments->readsThatCount[1] = mayBefore;
-    segments->readsThatCount[2] = mayLast * 3u | mayBefore << 2;
+    segments->answersThatMatter[1] = mayBefore;
+    segments->answersThatMatter[2] = mayLast * 3u | mayBefore << 2;
 }
 
 // A row put in place field by field: one built aside and copied whole would
@@ -243,15 +244,15 @@ inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* ta
     // they write nothing.
     bool tailQuiet = true;
     if (tailCount > 0 && lastStep >= h.steps.nextStroke) {
-        if (h.readsTaken) {
+        if (h.reachesPrecomputed) {
             // Where the steps run one stroke behind the stable marks, from
             // the strokes' reaches taken as the last stable mark came.
-            const StrokeReach* r = h.reachers[tailCount];
+            const StrokeReach* r = h.tailReaches[tailCount];
             const float first = tail[0].value;
             reads = (Reaches(r[0], tail[tailCount - 1].value) | Reaches(r[0], first) << 1 |
                      Reaches(r[1], first) << 2) &
-                    h.readsThatCount[tailCount];
-            lastBarRead = lastBarMark && (h.readsThatCount[tailCount] & 1u) != 0;
+                    h.answersThatMatter[tailCount];
+            lastBarRead = lastBarMark && (h.answersThatMatter[tailCount] & 1u) != 0;
             tailQuiet = (kTailsWithoutCandidate >> (static_cast<uint32_t>(tailCount) << 3 | reads) &
                          1u) != 0;
             watch.reach = r[0];
@@ -270,13 +271,13 @@ inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* ta
     }
     // Tested without a branch but the one on the outcome, which follows the
     // prices.
-    const auto readTail = static_cast<uint32_t>(tailCount) << 3 | reads;
+    const auto tailRead = static_cast<uint32_t>(tailCount) << 3 | reads;
     const uint32_t differs =
-        static_cast<uint32_t>(h.readGeneration ^ stable) | ((h.readTail ^ readTail) & ~1u);
+        static_cast<uint32_t>(h.stableMarksRead ^ stable) | ((h.tailRead ^ tailRead) & ~1u);
     const bool sameButLastBar = differs == 0;
-    const bool same = (differs | ((h.readTail ^ readTail) & MaskOf(!h.lastBarIrrelevant))) == 0;
-    h.readGeneration = stable;
-    h.readTail = readTail;
+    const bool same = (differs | ((h.tailRead ^ tailRead) & MaskOf(!h.lastBarIrrelevant))) == 0;
+    h.stableMarksRead = stable;
+    h.tailRead = tailRead;
     h.lastBarIrrelevant = h.lastBarIrrelevant & sameButLastBar;
     watch.marked = MaskOf(lastBarMark) & 0xffu;
     watch.watched = MaskOf(lastBarRead && !h.lastBarIrrelevant) & 0xffu;
