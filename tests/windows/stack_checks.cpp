@@ -13,11 +13,19 @@ ProbeResult Probe(const void* function, const uintptr_t* args, int32_t argCount)
     return result;
 }
 
+// The word that carries the 32-bit dataLen. In the x64 convention the upper
+// half of its register is whatever the caller left there: the probe leaves
+// junk, so that a callee reading the whole register is caught.
+uintptr_t DataLenWord(int32_t dataLen) {
+    uint64_t word = static_cast<uint32_t>(dataLen);
+    if (sizeof(uintptr_t) == 8) word |= uint64_t{0x5eed5eed} << 32;
+    return static_cast<uintptr_t>(word);
+}
+
 // A calculation call through the probe on one case's arrays.
 ProbeResult ProbeCalc(const void* function, int32_t dataLen, float* out, const float* inA,
                       const float* inB, const float* inC) {
-    const uintptr_t args[5] = {static_cast<uintptr_t>(static_cast<uint32_t>(dataLen)), Word(out),
-                               Word(inA), Word(inB), Word(inC)};
+    const uintptr_t args[5] = {DataLenWord(dataLen), Word(out), Word(inA), Word(inB), Word(inC)};
     return Probe(function, args, 5);
 }
 
@@ -70,11 +78,13 @@ void ProbeRegisterTdxFunc(const LoadedPlugin& plugin, CheckLog* log) {
     const uintptr_t args[1] = {Word(&slot)};
     const ProbeResult empty = Probe(reinterpret_cast<const void*>(registerTdxFunc), args, 1);
     ExpectConventionKept(empty, "RegisterTdxFunc on an empty slot", log);
-    Expect(log, empty.returned == 1 && slot == plugin.table,
+    // An int32_t result is eax alone; the upper half of rax is not part of it.
+    Expect(log, static_cast<uint32_t>(empty.returned) == 1 && slot == plugin.table,
            "RegisterTdxFunc through the probe did not hand out the table");
     const ProbeResult set = Probe(reinterpret_cast<const void*>(registerTdxFunc), args, 1);
     ExpectConventionKept(set, "RegisterTdxFunc on a set slot", log);
-    Expect(log, set.returned == 0, "RegisterTdxFunc on a set slot did not return 0");
+    Expect(log, static_cast<uint32_t>(set.returned) == 0,
+           "RegisterTdxFunc on a set slot did not return 0");
 }
 
 void ProbeFunction(const void* function, const std::string& name, const std::vector<float>& inA,
