@@ -99,25 +99,18 @@ int MakeRoomForCalls(Engine* engine, int64_t calls) {
     return Guarded([&] { strokeseg::analysis::ReserveForCalls(engine, calls); });
 }
 
-// run() in the default floating-point state, unless the engine holds only
-// ordinary values and so are those the call brings (see float_state.h).
-template <typename Run>
-int InFloatState(const Engine& engine, bool ordinary, const Run& run) {
-    return strokeseg::analysis::InDefaultFloatStateUnless(
-        strokeseg::analysis::HoldsOnlyOrdinary(engine) && ordinary, run);
-}
-
 using strokeseg::analysis::Stream;
 
-// The stream with every call it took evaluated.
+// The stream with every call it took evaluated. The evaluation only compares
+// values, but a NaN or a denormal among them would raise a flag, trap where
+// the caller unmasked the exception, or compare otherwise under
+// denormals-are-zero: it runs in the default state, which costs about 2% of
+// a read after every bar.
 Stream& Evaluated(const strokeseg_stream* stream) {
     Stream& s = stream->stream;
     if (s.calls != 0) {
-        const bool ordinary = strokeseg::analysis::TakenAreOrdinary(s);
-        InFloatState(s.engine, ordinary, [&] {
-            strokeseg::analysis::EvaluateTaken(&s, ordinary);
-            return STROKESEG_OK;
-        });
+        const strokeseg::FloatEnvironmentScope floatEnvironment;
+        strokeseg::analysis::EvaluateTaken(&s);
     }
     return s;
 }
@@ -204,19 +197,15 @@ int strokeseg_stream_append_bars(strokeseg_stream* stream, int32_t count, const 
         return STROKESEG_BAD_ARGUMENT;
     }
     Engine* engine = &Evaluated(stream).engine;
+    const strokeseg::FloatEnvironmentScope floatEnvironment;
     for (int32_t done = 0; done < count;) {
         const int32_t n = std::min(strokeseg::analysis::kBarsAtOnce, count - done);
         const float* h = high + done;
         const float* l = low + done;
         const float* c = third + done;
-        const bool ordinary = strokeseg::analysis::AreOrdinary(n, h, l, c);
-        const int result = InFloatState(*engine, ordinary, [&] {
-            const int room = MakeRoomForCalls(engine, n);
-            if (room != STROKESEG_OK) return room;
-            strokeseg::analysis::AppendBars(engine, n, h, l, c, ordinary);
-            return STROKESEG_OK;
-        });
-        if (result != STROKESEG_OK) return result;
+        const int room = MakeRoomForCalls(engine, n);
+        if (room != STROKESEG_OK) return room;
+        strokeseg::analysis::AppendBars(engine, n, h, l, c);
         done += n;
         if (appended != nullptr) *appended = done;
     }

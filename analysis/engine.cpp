@@ -322,20 +322,6 @@ void Evaluate(Engine* engine) {
     FollowListZones(engine, engine->segments, STROKESEG_SEGMENT, engine->firstChangedSegment);
 }
 
-// After each call: one call less is sure to find room, and whether all the
-// engine holds is still ordinary.
-void AfterCall(Engine* engine, bool ordinary) {
-    --engine->callsWithRoom;
-    engine->givenOnlyOrdinary = engine->givenOnlyOrdinary && ordinary;
-    // Given only ordinary values, the engine holds one that is not only in
-    // the NaN record in front of the first merged bar, and once gone it
-    // does not come back.
-    engine->holdsOnlyOrdinary =
-        engine->givenOnlyOrdinary &&
-        (engine->holdsOnlyOrdinary || (IsOrdinary(engine->fed.choice.middleHigh) &&
-                                       IsOrdinary(engine->sealed.choice.middleHigh)));
-}
-
 // Feeds the forming bar t to engine->fed, which holds the sealed state.
 void FeedForming(Engine* engine, int32_t t) {
     if (t == 0) {
@@ -503,7 +489,7 @@ void SealBars(Engine* engine, int32_t count, const float* high, const float* low
 
 }  // namespace
 
-void AppendBar(Engine* engine, float high, float low, float third, bool ordinary) {
+void AppendBar(Engine* engine, float high, float low, float third) {
     if (engine->forming) SealForming(engine);
     engine->forming = true;
     const int32_t t = engine->bars++;
@@ -512,11 +498,11 @@ void AppendBar(Engine* engine, float high, float low, float third, bool ordinary
     engine->lastThird = third;
     FeedForming(engine, t);
     Evaluate(engine);
-    AfterCall(engine, ordinary);
+    --engine->callsWithRoom;
 }
 
 void AppendBars(Engine* engine, int32_t count, const float* high, const float* low,
-                const float* third, bool ordinary) {
+                const float* third) {
     const int32_t sealedAtOnce = count - 2;
     if (sealedAtOnce > 0) {
         if (engine->forming) SealForming(engine);
@@ -528,18 +514,17 @@ void AppendBars(Engine* engine, int32_t count, const float* high, const float* l
         engine->fed = engine->sealed;
         engine->fedFinal = kNoEndpoint;
         engine->callsWithRoom -= sealedAtOnce;
-        engine->givenOnlyOrdinary = engine->givenOnlyOrdinary && ordinary;
     }
     // The last two one at a time, the last one telling what it changed.
     const bool record = engine->recordChanges;
     for (int32_t i = std::max(0, sealedAtOnce); i < count; ++i) {
         engine->recordChanges = record && i == count - 1;
-        AppendBar(engine, high[i], low[i], third[i], ordinary);
+        AppendBar(engine, high[i], low[i], third[i]);
     }
     engine->recordChanges = record;
 }
 
-void UpdateLastBar(Engine* engine, float high, float low, float third, bool ordinary) {
+void UpdateLastBar(Engine* engine, float high, float low, float third) {
     engine->lastHigh = high;
     engine->lastLow = low;
     engine->lastThird = third;
@@ -547,7 +532,7 @@ void UpdateLastBar(Engine* engine, float high, float low, float third, bool ordi
     if (t > 0) engine->fed = engine->sealed;
     FeedForming(engine, t);
     Evaluate(engine);
-    AfterCall(engine, ordinary);
+    --engine->callsWithRoom;
 }
 
 void RunSeries(Engine* engine, int32_t bars, const float* high, const float* low,

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "common/select.h"
-#include "float_state.h"
 #include "segment_chain.h"
 #include "strokes/stroke_machine.h"
 #include "strokeseg/analysis.h"
@@ -102,10 +101,6 @@ struct Engine {
 
     // Calls that are sure to find room in the lists (see ReserveForCall).
     int64_t callsWithRoom = 0;
-    // Every value given so far was ordinary (see float_state.h), and so is
-    // everything the state holds (see HoldsOnlyOrdinary).
-    bool givenOnlyOrdinary = true;
-    bool holdsOnlyOrdinary = false;
 };
 
 // Makes room for what `calls` calls (at least one) may add, so that they
@@ -119,24 +114,16 @@ inline bool HasRoomForCalls(const Engine& engine, int64_t calls) {
     return engine.callsWithRoom >= calls;
 }
 
-// Whether every value the engine holds is ordinary (see float_state.h), so
-// that a call that brings only ordinary values needs no switch of the
-// floating-point state. The one value that is not ordinary in a stream of
-// ordinary bars is the NaN record in front of the first merged bar, gone
-// once that bar has closed.
-inline bool HoldsOnlyOrdinary(const Engine& engine) { return engine.holdsOnlyOrdinary; }
-
-// Seals the forming bar (if any) and appends a new forming one; ordinary
-// tells that the three values are.
-void AppendBar(Engine* engine, float high, float low, float third, bool ordinary);
+// Seals the forming bar (if any) and appends a new forming one.
+void AppendBar(Engine* engine, float high, float low, float third);
 // count bars (at least one), as count AppendBar calls would leave the
 // engine: what it tells as changed is what the last of them changed. All
 // but the last two are sealed one after the other with no evaluation in
-// between; ordinary tells that all their values are.
+// between.
 void AppendBars(Engine* engine, int32_t count, const float* high, const float* low,
-                const float* third, bool ordinary);
+                const float* third);
 // New values for the forming bar; needs one.
-void UpdateLastBar(Engine* engine, float high, float low, float third, bool ordinary);
+void UpdateLastBar(Engine* engine, float high, float low, float third);
 
 // A whole series, every bar sealed, then the result evaluated once. The
 // engine starts empty. Throws std::bad_alloc.

@@ -167,7 +167,7 @@ std::vector<strokeseg_row> HistoryBarByBar(int32_t bars, const float* high, cons
     std::vector<int32_t> strokeRows;
     std::vector<int32_t> segmentRows;
     for (int32_t t = 0; t < bars; ++t) {
-        AppendBar(&engine, high[t], low[t], third[t], false);
+        AppendBar(&engine, high[t], low[t], third[t]);
         FollowList(t, STROKESEG_STROKE, engine.strokes, engine.firstChangedStroke, &strokeRows,
                    &rows);
         FollowList(t, STROKESEG_SEGMENT, engine.segments, engine.firstChangedSegment, &segmentRows,

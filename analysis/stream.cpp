@@ -59,7 +59,7 @@ void TakeUpdate(Stream* stream, float high, float low, float third) {
     stream->lastUpdates = true;
 }
 
-void ReplayTaken(Stream* stream, bool ordinary) noexcept {
+void ReplayTaken(Stream* stream) noexcept {
     Engine* engine = &stream->engine;
     const int32_t bars = stream->bars;
     // No buffer yet where only updates came.
@@ -74,17 +74,15 @@ void ReplayTaken(Stream* stream, bool ordinary) noexcept {
         // With no bar appended since, every call updated that bar, the last
         // one from the values before it.
         if (bars > 0) {
-            UpdateLastBar(engine, stream->formingHigh, stream->formingLow, stream->formingThird,
-                          ordinary);
+            UpdateLastBar(engine, stream->formingHigh, stream->formingLow, stream->formingThird);
         } else {
-            UpdateLastBar(engine, stream->beforeHigh, stream->beforeLow, stream->beforeThird,
-                          ordinary);
+            UpdateLastBar(engine, stream->beforeHigh, stream->beforeLow, stream->beforeThird);
         }
     }
     if (!stream->lastUpdates) {
         // The bars appended at once tell what the last of them changed.
         engine->recordChanges = record;
-        AppendBars(engine, bars, high, low, third, ordinary);
+        AppendBars(engine, bars, high, low, third);
     } else {
         const float lastHigh = bars > 0 ? high[bars - 1] : stream->formingHigh;
         const float lastLow = bars > 0 ? low[bars - 1] : stream->formingLow;
@@ -93,10 +91,10 @@ void ReplayTaken(Stream* stream, bool ordinary) noexcept {
             high[bars - 1] = stream->beforeHigh;
             low[bars - 1] = stream->beforeLow;
             third[bars - 1] = stream->beforeThird;
-            AppendBars(engine, bars, high, low, third, ordinary);
+            AppendBars(engine, bars, high, low, third);
         }
         engine->recordChanges = record;
-        UpdateLastBar(engine, lastHigh, lastLow, lastThird, ordinary);
+        UpdateLastBar(engine, lastHigh, lastLow, lastThird);
     }
     engine->recordChanges = record;
 }

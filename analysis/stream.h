@@ -84,50 +84,23 @@ inline void TakeAppend(Stream* stream, float high, float low, float third) {
 // with the stream as it was.
 void TakeUpdate(Stream* stream, float high, float low, float third);
 
-// Whether every value that evaluating the calls taken feeds the engine is
-// ordinary (see float_state.h): the latest values of the bars taken, those
-// of the bar that was forming at the evaluation where updates came for it,
-// and, where the calls are replayed and the last one is an update, the
-// values it replaced, which the replay feeds first. The values that earlier
-// updates replaced are fed nowhere, and the engine holds those from before.
-// Mostly a read follows each append, and a loop's vector set-up would cost
-// more than the one bar.
-inline bool TakenAreOrdinary(const Stream& stream) {
-    bool ordinary = true;
-    if (stream.bars == 1) {
-        ordinary = AreOrdinary(stream.High()[0], stream.Low()[0], stream.Third()[0]);
-    } else if (stream.bars > 1) {
-        ordinary = AreOrdinary(stream.bars, stream.High(), stream.Low(), stream.Third());
-    }
-    if (stream.formingUpdated) {
-        ordinary =
-            ordinary && AreOrdinary(stream.formingHigh, stream.formingLow, stream.formingThird);
-    }
-    if (stream.calls > 1 && stream.lastUpdates) {
-        ordinary = ordinary && AreOrdinary(stream.beforeHigh, stream.beforeLow, stream.beforeThird);
-    }
-    return ordinary;
-}
-
 // Two calls taken or more: those before the last one, then the last one as
 // a call of its own.
-void ReplayTaken(Stream* stream, bool ordinary) noexcept;
+void ReplayTaken(Stream* stream) noexcept;
 
-// Evaluates the calls taken (ordinary: TakenAreOrdinary); needs the default
-// floating-point state unless the engine holds only ordinary values too.
+// Evaluates the calls taken; needs the default floating-point state.
 // Allocates nothing.
-inline void EvaluateTaken(Stream* stream, bool ordinary) noexcept {
+inline void EvaluateTaken(Stream* stream) noexcept {
     if (stream->calls == 1) {
         // The result before it is the one evaluated.
         if (stream->bars == 1) {
-            AppendBar(&stream->engine, stream->High()[0], stream->Low()[0], stream->Third()[0],
-                      ordinary);
+            AppendBar(&stream->engine, stream->High()[0], stream->Low()[0], stream->Third()[0]);
         } else {
             UpdateLastBar(&stream->engine, stream->formingHigh, stream->formingLow,
-                          stream->formingThird, ordinary);
+                          stream->formingThird);
         }
     } else if (stream->calls > 1) {
-        ReplayTaken(stream, ordinary);
+        ReplayTaken(stream);
     }
     stream->bars = 0;
     stream->calls = 0;

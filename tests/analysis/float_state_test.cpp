@@ -138,11 +138,11 @@ TEST(StreamFloatState, EveryCallGivesTheDefaultResultAndHandsTheStateBack) {
     }
 }
 
-// A stream of ordinary prices skips the switch of the floating-point state;
-// once it holds a NaN or a denormal it must switch for every later call,
-// whatever that call brings: sealed NaN bars trap where exceptions are
-// unmasked, and denormal endpoints compare differently under
-// denormals-are-zero in the segment steps of later bars.
+// Ordinary prices, then a denormal zig-zag and a NaN, then ordinary prices
+// again: the values held from before matter to every later call, whatever
+// that call brings, as sealed NaN bars trap where exceptions are unmasked,
+// and denormal endpoints compare differently under denormals-are-zero in
+// the segment steps of later bars.
 Bars PlainDenormalNanPlain() {
     std::mt19937 rng(kRandomSeriesSeed + 1);
     const RandomPriceBars plain = MakeRandomBars(rng, 600, false);
@@ -222,7 +222,7 @@ TEST(StreamFloatState, BarsAppendedAtOnceGiveTheDefaultResult) {
 }
 
 // The calls of a sequence, read only at its end: a replay feeds the values
-// that the last update replaced once more, so they decide the switch too.
+// that the last update replaced once more.
 struct Call {
     enum What { Bars, Append, Update, Read } what;
     std::vector<float> high, low, third;
