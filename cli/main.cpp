@@ -23,6 +23,7 @@
 #include "history_command.h"
 #include "native_path.h"
 #include "output_file.h"
+#include "price_readers.h"
 #include "price_text.h"
 #include "scan_command.h"
 
@@ -65,6 +66,16 @@ void AddCommonOptions(CLI::App* command, std::string* third, int32_t* priceScale
                         "plug-in library to analyse with (default: the one next to this program)");
 }
 
+// The format a file is read as, whatever its extension: a word the readers
+// know.
+void AddFormatOption(CLI::App* command, std::string* format) {
+    command
+        ->add_option(
+            "--format", *format,
+            "read the file as " + readers::PriceFormatList("", "or") + " whatever its extension")
+        ->check(CLI::IsMember(readers::PriceFormatWords()));
+}
+
 // The command line as UTF-8: on Windows the wide one, which holds every name
 // that the narrow one in the code page would garble.
 std::vector<std::string> Arguments(int argc, char** argv) {
@@ -96,7 +107,7 @@ int Run(int argc, char** argv) {
         "analyse one price file: CSV (default) or JSON with the stroke and segment "
         "columns, and a chart");
     analyzeCommand
-        ->add_option("file", analyze.input, "price file: .csv or .txt (text), .day, .lc1 or .lc5")
+        ->add_option("file", analyze.input, "price file: " + readers::PriceFormatList(".", "or"))
         ->required();
     analyzeCommand->add_option("-o,--output", analyze.output, "result file; - or none: stdout");
     analyzeCommand->add_flag("--json", analyze.json,
@@ -116,19 +127,15 @@ int Run(int argc, char** argv) {
                      "the last 250000 unless this says otherwise")
         ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max(), "BARS"))
         ->needs(chartOption);
-    analyzeCommand
-        ->add_option("--format", analyze.format,
-                     "read the file as csv, day, lc1 or lc5 whatever its extension")
-        ->check(CLI::IsMember({"csv", "day", "lc1", "lc5"}));
+    AddFormatOption(analyzeCommand, &analyze.format);
     AddCommonOptions(analyzeCommand, &analyze.third, &analyze.priceScale, &analyze.library,
                      &analyzeThird);
 
     ScanOptions scan;
     CLI::Option* scanThird = nullptr;
-    CLI::App* scanCommand = app.add_subcommand(
-        "scan",
-        "analyse every .csv, .txt, .day, .lc1 and .lc5 file below the folders and write a "
-        "summary CSV");
+    CLI::App* scanCommand =
+        app.add_subcommand("scan", "analyse every " + readers::PriceFormatList(".", "and") +
+                                       " file below the folders and write a summary CSV");
     scanCommand->add_option("folders", scan.folders, "folders to search")->required();
     scanCommand->add_option("-o,--output", scan.output, "summary file; - or none: stdout");
     scanCommand->add_option("--jobs", scan.jobs, "files analysed at once (default: all cores)")
@@ -143,13 +150,10 @@ int Run(int argc, char** argv) {
         "the result at some bar held, with the bar at which it appeared and the one at which "
         "it disappeared (-1: still there at the end), for backtests that use no future");
     historyCommand
-        ->add_option("file", history.input, "price file: .csv or .txt (text), .day, .lc1 or .lc5")
+        ->add_option("file", history.input, "price file: " + readers::PriceFormatList(".", "or"))
         ->required();
     historyCommand->add_option("-o,--output", history.output, "table file; - or none: stdout");
-    historyCommand
-        ->add_option("--format", history.format,
-                     "read the file as csv, day, lc1 or lc5 whatever its extension")
-        ->check(CLI::IsMember({"csv", "day", "lc1", "lc5"}));
+    AddFormatOption(historyCommand, &history.format);
     AddReadingOptions(historyCommand, &history.third, &history.priceScale, &historyThird);
 
     std::vector<std::string> arguments = Arguments(argc, argv);

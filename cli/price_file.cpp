@@ -12,8 +12,8 @@ readers::PriceRead LoadPriceFile(const std::string& path, const std::string& for
                            : !readers::PriceFormatFromWord(formatWord, &format)) {
         read.error =
             path + ": " +
-            (formatWord.empty() ? "cannot tell the format from the extension; name the file .csv, "
-                                  ".txt, .day, .lc1 or .lc5, or give --format"
+            (formatWord.empty() ? "cannot tell the format from the extension; name the file " +
+                                      readers::PriceFormatList(".", "or") + ", or give --format"
                                 : "unknown format " + formatWord);
         return read;
     }

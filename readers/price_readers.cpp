@@ -5,20 +5,33 @@
 
 namespace strokeseg::readers {
 
+std::vector<std::string> PriceFormatWords() {
+    std::vector<std::string> words;
+    for (const PriceFormatWord& w : kPriceFormatWords) words.emplace_back(w.word);
+    return words;
+}
+
+std::string PriceFormatList(std::string_view prefix, std::string_view lastJoin) {
+    const std::vector<std::string> words = PriceFormatWords();
+    std::string list;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) list += i + 1 < words.size() ? ", " : " " + std::string(lastJoin) + " ";
+        list += std::string(prefix) + words[i];
+    }
+    return list;
+}
+
 bool PriceFormatFromWord(std::string_view word, PriceFormat* format) {
     std::string lower(word);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "csv" || lower == "txt") {
-        *format = PriceFormat::Csv;
-    } else if (lower == "day") {
-        *format = PriceFormat::Day;
-    } else if (lower == "lc1" || lower == "lc5") {
-        *format = PriceFormat::Minute;
-    } else {
-        return false;
+    for (const PriceFormatWord& w : kPriceFormatWords) {
+        if (lower == w.word) {
+            *format = w.format;
+            return true;
+        }
     }
-    return true;
+    return false;
 }
 
 bool PriceFormatFromName(std::string_view fileName, PriceFormat* format) {
