@@ -183,6 +183,21 @@ void FollowExtremes(HistorySegments* segments, int32_t t, int32_t d, int32_t new
                     const NewAt& newAt, std::vector<strokeseg_row>* rows) {
     HistorySegments& h = *segments;
     const auto oldCount = static_cast<int32_t>(h.published.size());
+    auto close = [&](int32_t row) { (*rows)[static_cast<size_t>(row)].disappearedAt = t; };
+    auto open = [&](int32_t j) {
+        const strokeseg_point& p = newAt(j);
+        h.published[static_cast<size_t>(j)] = p;
+        h.rowOf[static_cast<size_t>(j)] = static_cast<int32_t>(rows->size());
+        AddRow(rows, STROKESEG_SEGMENT, p.kind, p.bar, p.value, t, -1);
+    };
+    if (d == oldCount || d == newCount) {
+        // Mostly one of the lists ends at d, and nothing stays.
+        for (int32_t i = d; i < oldCount; ++i) close(h.rowOf[static_cast<size_t>(i)]);
+        h.published.resize(static_cast<size_t>(newCount));
+        h.rowOf.resize(static_cast<size_t>(newCount));
+        for (int32_t j = d; j < newCount; ++j) open(j);
+        return;
+    }
     // The old items and their rows from d on, aside, as the new ones take
     // their places.
     h.leaving.assign(h.published.begin() + d, h.published.end());
@@ -197,16 +212,9 @@ void FollowExtremes(HistorySegments* segments, int32_t t, int32_t d, int32_t new
         h.rowOf[static_cast<size_t>(j)] = h.leavingRows[static_cast<size_t>(i - d)];
     };
     auto change = [&](int32_t oldBegin, int32_t oldEnd, int32_t newBegin, int32_t newEnd) {
-        for (int32_t i = oldBegin; i < oldEnd; ++i) {
-            (*rows)[static_cast<size_t>(h.leavingRows[static_cast<size_t>(i - d)])].disappearedAt =
-                t;
-        }
-        for (int32_t j = newBegin; j < newEnd; ++j) {
-            const strokeseg_point& p = newAt(j);
-            h.published[static_cast<size_t>(j)] = p;
-            h.rowOf[static_cast<size_t>(j)] = static_cast<int32_t>(rows->size());
-            AddRow(rows, STROKESEG_SEGMENT, p.kind, p.bar, p.value, t, -1);
-        }
+        for (int32_t i = oldBegin; i < oldEnd; ++i)
+            close(h.leavingRows[static_cast<size_t>(i - d)]);
+        for (int32_t j = newBegin; j < newEnd; ++j) open(j);
     };
     MatchByIdentity<PointIdentity>(d, oldCount, oldAt, newCount, newAt, keep, change);
 }
