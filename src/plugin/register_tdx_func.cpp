@@ -1,6 +1,7 @@
 #include <cstddef>
 
 #include "plugin/function_table.h"
+#include "plugin/hand_out_table.h"
 #include "segments/segments.h"
 #include "strokes/strokes.h"
 
@@ -15,9 +16,6 @@ extern "C" const FuncTableEntry funcTable[strokeseg::kFuncTableEntries] = {
 static_assert(sizeof(funcTable) == (sizeof(CalcFunc) == 4 ? 18 : 30),
               "funcTable is 18 bytes on the 32-bit target, 30 on the 64-bit one");
 
-// Decides by the slot alone; no record is kept of earlier calls.
 extern "C" int32_t STROKESEG_CDECL RegisterTdxFunc(const FuncTableEntry** tableSlot) {
-    if (*tableSlot != nullptr) return 0;
-    *tableSlot = funcTable;
-    return 1;
+    return strokeseg::HandOutTable(tableSlot, funcTable);
 }

@@ -1,0 +1,151 @@
+// The companion plug-in, loaded as the terminal loads it: its table, and
+// each function's output, the library's zones painted over the bars, bit for
+// bit, whatever out held, with the host's floating-point state kept.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "plugin_loader.h"
+#include "strokeseg/analysis.h"
+#include "support/series_match.h"
+#include "zone_plugin_series.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+struct Loaded {
+    strokeseg::host::LoadedPlugin plugin;
+    Loaded() {
+        std::string error;
+        EXPECT_TRUE(strokeseg::host::LoadPlugin(STROKESEG_ZONES_PLUGIN, &plugin, &error)) << error;
+    }
+    ~Loaded() { strokeseg::host::UnloadPlugin(&plugin); }
+};
+
+struct Function {
+    uint16_t number;
+    int32_t level;
+    float strokeseg_zone::*bound;
+};
+
+const Function kFunctions[] = {
+    {1, STROKESEG_STROKE, &strokeseg_zone::zg},
+    {2, STROKESEG_STROKE, &strokeseg_zone::zd},
+    {3, STROKESEG_SEGMENT, &strokeseg_zone::zg},
+    {4, STROKESEG_SEGMENT, &strokeseg_zone::zd},
+};
+
+std::vector<strokeseg_zone> LibraryZones(const ZoneSeries& s, int32_t level) {
+    strokeseg_lists* lists = nullptr;
+    EXPECT_EQ(strokeseg_analyze(static_cast<int32_t>(s.high.size()), s.high.data(), s.low.data(),
+                                s.third.data(), nullptr, nullptr, &lists),
+              STROKESEG_OK);
+    const strokeseg_zone* z = strokeseg_lists_zones(lists, level);
+    std::vector<strokeseg_zone> zones(z, z + strokeseg_lists_zone_count(lists, level));
+    strokeseg_lists_free(lists);
+    return zones;
+}
+
+// On each bar the bound of the last zone that covers it (an open one
+// through the last bar), 0 where none does.
+std::vector<float> Painted(const std::vector<strokeseg_zone>& zones, float strokeseg_zone::*bound,
+                           size_t bars) {
+    std::vector<float> out(bars, 0.0f);
+    for (size_t t = 0; t < bars; ++t) {
+        for (const strokeseg_zone& z : zones) {
+            const auto last = z.ended != 0 ? static_cast<size_t>(z.lastBar) : bars - 1;
+            if (static_cast<size_t>(z.firstBar) <= t && t <= last) out[t] = z.*bound;
+        }
+    }
+    return out;
+}
+
+TEST(ZonesPlugin, HandsOutItsTableOfFourFunctions) {
+    Loaded loaded;
+    ASSERT_EQ(loaded.plugin.entries, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(loaded.plugin.table[i].funcNumber, i + 1);
+    using Register = int32_t (*)(const FuncTableEntry**);
+    const auto reg = reinterpret_cast<Register>(dlsym(loaded.plugin.module, "RegisterTdxFunc"));
+    ASSERT_NE(reg, nullptr);
+    const FuncTableEntry* slot = nullptr;
+    EXPECT_EQ(reg(&slot), 1);
+    EXPECT_EQ(slot, loaded.plugin.table);
+    EXPECT_EQ(reg(&slot), 0);
+    EXPECT_EQ(slot, loaded.plugin.table);
+}
+
+TEST(ZonesPlugin, EachFunctionPaintsTheLibrarysZones) {
+    Loaded loaded;
+    int shared = 0;
+    for (const ZoneSeries& s : ZonePluginSeries()) {
+        SCOPED_TRACE(s.name);
+        const auto bars = static_cast<int32_t>(s.high.size());
+        for (const Function& f : kFunctions) {
+            const std::vector<strokeseg_zone> zones = LibraryZones(s, f.level);
+            // Whatever out held before the call.
+            std::vector<float> out(s.high.size(), std::numeric_limits<float>::quiet_NaN());
+            std::string error;
+            ASSERT_TRUE(strokeseg::host::CallFunction(loaded.plugin, f.number, bars, out.data(),
+                                                      s.high.data(), s.low.data(), s.third.data(),
+                                                      &error));
+            EXPECT_TRUE(SeriesEqual(out, Painted(zones, f.bound, s.high.size())))
+                << "function " << f.number;
+            for (size_t k = 1; k < zones.size(); ++k) {
+                shared += zones[k].firstBar == zones[k - 1].lastBar &&
+                          !SameBits(zones[k].*f.bound, zones[k - 1].*f.bound);
+            }
+        }
+    }
+    // Bars where two zones meet and the later holds it were among them.
+    EXPECT_GT(shared, 0);
+}
+
+TEST(ZonesPlugin, NoBarsNothingWritten) {
+    Loaded loaded;
+    const float bar[] = {1.0f};
+    for (const Function& f : kFunctions) {
+        for (const int32_t bars : {0, -1}) {
+            float out = 7.0f;
+            std::string error;
+            ASSERT_TRUE(strokeseg::host::CallFunction(loaded.plugin, f.number, bars, &out, bar, bar,
+                                                      bar, &error));
+            EXPECT_EQ(out, 7.0f);
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// A host's own SSE state (traps unmasked, toward zero, flush-to-zero and
+// denormals-are-zero, sticky flags) gives the default answer and comes back
+// as it was.
+TEST(ZonesPlugin, KeepsTheHostsFloatState) {
+    Loaded loaded;
+    for (const ZoneSeries& s : ZonePluginSeries()) {
+        if (s.name.rfind("grid", 0) != 0) continue;
+        SCOPED_TRACE(s.name);
+        const auto bars = static_cast<int32_t>(s.high.size());
+        for (const Function& f : kFunctions) {
+            std::vector<float> expected(s.high.size()), out(s.high.size());
+            std::string error;
+            ASSERT_TRUE(strokeseg::host::CallFunction(loaded.plugin, f.number, bars,
+                                                      expected.data(), s.high.data(), s.low.data(),
+                                                      s.third.data(), &error));
+            for (const uint32_t state : {0x0000u, 0xFFC0u, 0x193Fu}) {
+                _mm_setcsr(state);
+                CalcFunc call = strokeseg::host::FindFunction(loaded.plugin, f.number);
+                call(bars, out.data(), s.high.data(), s.low.data(), s.third.data());
+                const uint32_t after = _mm_getcsr();
+                _mm_setcsr(0x1F80);
+                EXPECT_EQ(after, state);
+                EXPECT_TRUE(SeriesEqual(out, expected)) << "function " << f.number;
+            }
+        }
+    }
+}
+#endif
+
+}  // namespace
