@@ -5,11 +5,13 @@
 
 namespace {
 
+using strokeseg::zones::CalcZoneBand;
+
 const FuncTableEntry kZoneTable[] = {
-    {strokeseg::zones::kStrokeZoneTop, &strokeseg::zones::CalcStrokeZoneTops},
-    {strokeseg::zones::kStrokeZoneBottom, &strokeseg::zones::CalcStrokeZoneBottoms},
-    {strokeseg::zones::kSegmentZoneTop, &strokeseg::zones::CalcSegmentZoneTops},
-    {strokeseg::zones::kSegmentZoneBottom, &strokeseg::zones::CalcSegmentZoneBottoms},
+    {1, &CalcZoneBand<STROKESEG_STROKE, &strokeseg_zone::zg>},
+    {2, &CalcZoneBand<STROKESEG_STROKE, &strokeseg_zone::zd>},
+    {3, &CalcZoneBand<STROKESEG_SEGMENT, &strokeseg_zone::zg>},
+    {4, &CalcZoneBand<STROKESEG_SEGMENT, &strokeseg_zone::zd>},
     {0, nullptr},
 };
 static_assert(sizeof(kZoneTable) == 5 * sizeof(FuncTableEntry), "five packed entries");

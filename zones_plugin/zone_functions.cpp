@@ -32,41 +32,39 @@ bool ZonesOf(int32_t dataLen, const float* high, const float* low, const float* 
     }
 }
 
-// The bound of each zone of the level on its bars, in the order the zones
-// formed, so that a later zone holds the bar it shares with the one before.
-void PaintZones(int32_t level, float strokeseg_zone::*bound, int32_t dataLen, float* out,
-                const float* high, const float* low, const float* third) {
+}  // namespace
+
+template <int32_t Level, float strokeseg_zone::*Bound>
+void STROKESEG_CDECL CalcZoneBand(int32_t dataLen, float* out, const float* high, const float* low,
+                                  const float* third) {
     if (dataLen < 1) return;
     const FloatEnvironmentScope floatEnvironment;
     std::vector<strokeseg_zone> zones;
-    if (!ZonesOf(dataLen, high, low, third, level, &zones)) return;
+    if (!ZonesOf(dataLen, high, low, third, Level, &zones)) return;
     for (int32_t i = 0; i < dataLen; ++i) out[i] = 0.0f;
+    // In the order the zones formed, so that a later zone holds the bar it
+    // shares with the one before.
     for (const strokeseg_zone& z : zones) {
         const int32_t last = z.ended != 0 ? z.lastBar : dataLen - 1;
-        for (int32_t bar = z.firstBar; bar <= last; ++bar) out[bar] = z.*bound;
+        for (int32_t bar = z.firstBar; bar <= last; ++bar) out[bar] = z.*Bound;
     }
 }
 
-}  // namespace
-
-void STROKESEG_CDECL CalcStrokeZoneTops(int32_t dataLen, float* out, const float* high,
-                                        const float* low, const float* third) {
-    PaintZones(STROKESEG_STROKE, &strokeseg_zone::zg, dataLen, out, high, low, third);
-}
-
-void STROKESEG_CDECL CalcStrokeZoneBottoms(int32_t dataLen, float* out, const float* high,
-                                           const float* low, const float* third) {
-    PaintZones(STROKESEG_STROKE, &strokeseg_zone::zd, dataLen, out, high, low, third);
-}
-
-void STROKESEG_CDECL CalcSegmentZoneTops(int32_t dataLen, float* out, const float* high,
-                                         const float* low, const float* third) {
-    PaintZones(STROKESEG_SEGMENT, &strokeseg_zone::zg, dataLen, out, high, low, third);
-}
-
-void STROKESEG_CDECL CalcSegmentZoneBottoms(int32_t dataLen, float* out, const float* high,
-                                            const float* low, const float* third) {
-    PaintZones(STROKESEG_SEGMENT, &strokeseg_zone::zd, dataLen, out, high, low, third);
-}
+template void STROKESEG_CDECL CalcZoneBand<STROKESEG_STROKE, &strokeseg_zone::zg>(int32_t, float*,
+                                                                                  const float*,
+                                                                                  const float*,
+                                                                                  const float*);
+template void STROKESEG_CDECL CalcZoneBand<STROKESEG_STROKE, &strokeseg_zone::zd>(int32_t, float*,
+                                                                                  const float*,
+                                                                                  const float*,
+                                                                                  const float*);
+template void STROKESEG_CDECL CalcZoneBand<STROKESEG_SEGMENT, &strokeseg_zone::zg>(int32_t, float*,
+                                                                                   const float*,
+                                                                                   const float*,
+                                                                                   const float*);
+template void STROKESEG_CDECL CalcZoneBand<STROKESEG_SEGMENT, &strokeseg_zone::zd>(int32_t, float*,
+                                                                                   const float*,
+                                                                                   const float*,
+                                                                                   const float*);
 
 }  // namespace strokeseg::zones

@@ -13,22 +13,15 @@
 #include <cstdint>
 
 #include "plugin/plugin.h"
+#include "strokeseg/analysis.h"
 
 namespace strokeseg::zones {
 
-// Function numbers in the companion's table.
-inline constexpr uint16_t kStrokeZoneTop = 1;      // stroke-level zg
-inline constexpr uint16_t kStrokeZoneBottom = 2;   // stroke-level zd
-inline constexpr uint16_t kSegmentZoneTop = 3;     // segment-level zg
-inline constexpr uint16_t kSegmentZoneBottom = 4;  // segment-level zd
-
-void STROKESEG_CDECL CalcStrokeZoneTops(int32_t dataLen, float* out, const float* high,
-                                        const float* low, const float* third);
-void STROKESEG_CDECL CalcStrokeZoneBottoms(int32_t dataLen, float* out, const float* high,
-                                           const float* low, const float* third);
-void STROKESEG_CDECL CalcSegmentZoneTops(int32_t dataLen, float* out, const float* high,
-                                         const float* low, const float* third);
-void STROKESEG_CDECL CalcSegmentZoneBottoms(int32_t dataLen, float* out, const float* high,
-                                            const float* low, const float* third);
+// The band edge Bound (zg or zd) of the zones of Level (STROKESEG_STROKE
+// or STROKESEG_SEGMENT): the companion's functions 1 to 4 are those of the
+// stroke level's zg and zd, then of the segment level's.
+template <int32_t Level, float strokeseg_zone::*Bound>
+void STROKESEG_CDECL CalcZoneBand(int32_t dataLen, float* out, const float* high, const float* low,
+                                  const float* third);
 
 }  // namespace strokeseg::zones
