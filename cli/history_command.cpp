@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "calendar.h"
@@ -59,7 +60,9 @@ std::string HistoryCsv(const readers::PriceHistory& history, const strokeseg_row
     return csv;
 }
 
-int RunHistory(const HistoryOptions& options) {
+namespace {
+
+int History(const HistoryOptions& options) {
     std::string error;
     const bool toFile = !IsStandardOutput(options.output);
     if (toFile && (options.output == options.input || SameFile(options.output, options.input))) {
@@ -85,7 +88,7 @@ int RunHistory(const HistoryOptions& options) {
     strokeseg_history* table = nullptr;
     if (strokeseg_history_build(static_cast<int32_t>(bars), history.high.data(), history.low.data(),
                                 thirdSeries, &table) != STROKESEG_OK) {
-        return Fail(options.input + ": no memory for the history");
+        return Fail(options.input + ": out of memory; nothing was written");
     }
     const std::string csv =
         HistoryCsv(history, strokeseg_history_rows(table), strokeseg_history_count(table));
@@ -95,6 +98,16 @@ int RunHistory(const HistoryOptions& options) {
     PendingFile file;  // removed unless committed
     const bool ok = file.WriteWhole(options.output, csv, &error) && file.Commit(&error);
     return ok ? kExitOk : Fail(error);
+}
+
+}  // namespace
+
+int RunHistory(const HistoryOptions& options) {
+    try {
+        return History(options);
+    } catch (const std::bad_alloc&) {
+        return Fail(options.input + ": out of memory; nothing was written");
+    }
 }
 
 }  // namespace strokeseg::cli

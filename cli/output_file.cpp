@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "native_path.h"
 
@@ -57,6 +58,7 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
                        MOVEFILE_REPLACE_EXISTING) != 0;
 }
 void RemoveName(const char* path) { _wunlink(PathOf(path).wstring().c_str()); }
+bool DescriptorIsOpen(int) { return false; }  // no name stands for a descriptor
 #else
 int OpenNew(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -90,6 +92,7 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 void RemoveName(const char* path) { unlink(path); }
+bool DescriptorIsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 #endif
 
 std::string Reason() { return std::strerror(errno); }
@@ -179,6 +182,45 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& stem) {
     }
 }
 
+// The descriptor that a name such as /dev/stdout, /dev/fd/N or
+// /proc/self/fd/N stands for. Opening such a name again would start at the
+// file's beginning and replacing it would put a new file where the old one
+// was, away from what the descriptor writes to: it is written itself.
+bool DescriptorOf(const fs::path& path, int* fd) {
+#if defined(_WIN32)
+    (void)path, (void)fd;
+    return false;
+#else
+    std::error_code code;
+    const std::string name = fs::absolute(path, code).lexically_normal().generic_string();
+    if (code) return false;
+    const std::pair<const char*, int> standard[] = {
+        {"/dev/stdin", 0}, {"/dev/stdout", 1}, {"/dev/stderr", 2}};
+    for (const auto& [standardName, standardFd] : standard) {
+        if (name == standardName) {
+            *fd = standardFd;
+            return true;
+        }
+    }
+    const std::string own = "/proc/" + std::to_string(ProcessId()) + "/fd/";
+    for (const std::string& folder : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                      std::string("/proc/thread-self/fd/"), own}) {
+        if (name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0 ||
+            name.find_first_not_of("0123456789", folder.size()) != std::string::npos ||
+            name.size() - folder.size() > 9) {
+            continue;
+        }
+        *fd = std::atoi(name.c_str() + folder.size());
+        return true;
+    }
+    return false;
+#endif
+}
+
+// Links followed before a destination is taken for a loop, as the system
+// itself counts.
+constexpr int kMostLinks = 40;
+
 }  // namespace
 
 void InstallTemporaryFileCleanup() {
@@ -186,6 +228,10 @@ void InstallTemporaryFileCleanup() {
     std::signal(SIGTERM, RemoveTemporariesAndRaise);
 #if !defined(_WIN32)
     std::signal(SIGHUP, RemoveTemporariesAndRaise);
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG
+    // like any other, with its message, instead of killing the run and
+    // leaving its temporary file.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 
@@ -195,22 +241,47 @@ bool PendingFile::Open(const std::string& path, std::string* error) {
     static std::atomic<int> counter{0};
     Discard();
     named_ = path;
-    path_ = path;
+    // A link leads to the file it names, which is made when it does not
+    // exist yet; a link that leads round in a loop is refused.
+    fs::path destination = PathOf(path);
     std::error_code code;
-    if (fs::is_symlink(PathOf(path), code)) {
-        const fs::path resolved = fs::canonical(PathOf(path), code);
-        if (!code) path_ = Utf8Name(resolved);
+    for (int links = 0;; ++links) {
+        int fd = -1;
+        if (DescriptorOf(destination, &fd)) {
+            if (!DescriptorIsOpen(fd)) {
+                *error = path + ": cannot write: " + Reason();
+                return false;
+            }
+            descriptor_ = fd;
+            return true;
+        }
+        const fs::file_status status = fs::symlink_status(destination, code);
+        const bool loop = code == std::errc::too_many_symbolic_link_levels;
+        if (!loop && !fs::is_symlink(status)) break;
+        if (loop || links == kMostLinks) {
+            *error = path + ": the symbolic link leads round in a loop (or through more than " +
+                     std::to_string(kMostLinks) + " links); point it at a file";
+            return false;
+        }
+        const fs::path target = fs::read_symlink(destination, code);
+        if (code) {
+            *error = path + ": cannot follow the symbolic link: " + code.message();
+            return false;
+        }
+        destination = target.is_absolute() ? target : destination.parent_path() / target;
     }
-    const fs::file_status status = fs::status(PathOf(path_), code);
+    path_ = Utf8Name(destination);
+    const fs::file_status status = fs::status(destination, code);
     if (fs::is_directory(status)) {
         *error = path + ": is a folder";
         return false;
     }
+    // A device or a named pipe cannot be replaced: it is written directly.
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         direct_ = true;
         return true;
     }
-    const fs::path target = PathOf(path_);
+    const fs::path& target = destination;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string suffix = "." + std::to_string(ProcessId()) + ".";
     const std::string stem =
@@ -242,7 +313,7 @@ bool PendingFile::Open(const std::string& path, std::string* error) {
 }
 
 bool PendingFile::Write(std::string_view part, std::string* error) {
-    if (direct_) {
+    if (direct_ || descriptor_ >= 0) {
         content_.append(part);
         return true;
     }
@@ -276,6 +347,17 @@ bool PendingFile::WriteWhole(const std::string& path, std::string_view content,
 }
 
 bool PendingFile::Commit(std::string* error) {
+    if (descriptor_ >= 0) {
+        const int fd = std::exchange(descriptor_, -1);
+        // What the program wrote through stdio comes first.
+        std::fflush(nullptr);
+        if (!WriteAll(fd, content_)) {
+            *error = named_ + ": cannot write: " + Reason();
+            return false;
+        }
+        content_.clear();
+        return true;
+    }
     if (direct_) {
         direct_ = false;
         const int fd = OpenExisting(path_);
@@ -305,6 +387,7 @@ void PendingFile::Discard() {
         fd_ = -1;
     }
     direct_ = false;
+    descriptor_ = -1;
     content_.clear();
     if (!temporary_.empty()) {
         RemoveName(temporary_.c_str());

@@ -4,8 +4,12 @@
 //
 // A destination that exists but is no regular file (a device such as
 // /dev/null, a named pipe) cannot be replaced that way and is written
-// directly when the outputs are put in place. A symbolic link stays: the
-// file it leads to is replaced. A replaced file keeps its permission bits.
+// directly when the outputs are put in place; a name that stands for an
+// open descriptor (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is
+// written through that descriptor, where it stands, as a shell's
+// redirection left it. A symbolic link stays: the file it leads to is
+// replaced, or made when it does not exist; a link that leads round in a
+// loop is refused. A replaced file keeps its permission bits.
 //
 // The temporary file is named .NAME.PID.N.tmp (NAME shortened when the
 // whole would pass the file-name limit). It is removed when its PendingFile
@@ -49,12 +53,14 @@ class PendingFile {
     int fd_ = -1;            // the temporary file while it is being written
     long long written_ = 0;  // bytes written to it so far
     bool direct_ = false;    // path is a device or a pipe: content goes straight to it
-    std::string content_;    // what a direct destination receives
+    int descriptor_ = -1;    // a descriptor named as a path (/dev/stdout): content goes to it
+    std::string content_;    // what a direct destination or a descriptor receives
 };
 
 // Removes the temporary files of unfinished PendingFiles when the process is
 // ended by SIGINT, SIGTERM or SIGHUP (Ctrl-C or closing the console on
-// Windows), then ends it as the signal would.
+// Windows), then ends it as the signal would. Ignores SIGXFSZ, so that a
+// file-size limit is a write error.
 void InstallTemporaryFileCleanup();
 
 // True for the output names that mean standard output: "" and "-".

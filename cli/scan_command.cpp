@@ -49,6 +49,34 @@ struct TreeWalk {
         ++failures;
     }
 
+    // What is neither a folder nor a file: a link that leads nowhere (it
+    // may have led to either), and under a price file's name a pipe, a
+    // device or a socket, which would be no file of prices.
+    void Skip(const fs::directory_entry& entry, const fs::file_status& status,
+              const std::error_code& code) {
+        std::string why;
+        if (code == std::errc::too_many_symbolic_link_levels) {
+            why = "the link leads round in a loop";
+        } else if (code == std::errc::no_such_file_or_directory && entry.is_symlink()) {
+            std::error_code linkCode;
+            why = "the link leads to " + Utf8Name(fs::read_symlink(entry.path(), linkCode)) +
+                  ", which does not exist";
+        } else if (code) {
+            why = "cannot look at it: " + code.message();
+        } else if (!IsScannedName(entry.path())) {
+            return;
+        } else if (fs::is_fifo(status)) {
+            why = "a named pipe, not a file";
+        } else if (fs::is_character_file(status) || fs::is_block_file(status)) {
+            why = "a device, not a file";
+        } else {
+            why = "not a file";
+        }
+        std::fprintf(stderr, "strokeseg: %s: %s (skipped)\n", Utf8Name(entry.path()).c_str(),
+                     why.c_str());
+        ++failures;
+    }
+
     void Walk(const fs::path& folder) {
         std::error_code code;
         const fs::path canonical = fs::canonical(folder, code);
@@ -61,8 +89,10 @@ struct TreeWalk {
             const fs::file_status status = it->status(typeCode);  // through links
             if (fs::is_directory(status)) {
                 folders.push_back(it->path());
-            } else if (fs::is_regular_file(status) && IsScannedName(it->path())) {
-                files.push_back(Utf8Name(it->path()));
+            } else if (fs::is_regular_file(status)) {
+                if (IsScannedName(it->path())) files.push_back(Utf8Name(it->path()));
+            } else {
+                Skip(*it, status, typeCode);
             }
         }
         if (code) Report(folder, code);
@@ -215,7 +245,7 @@ int RunScan(const ScanOptions& options) {
     std::string error;
     if (!KeepOutputApart(options.output, JobCount(options.jobs, files.size()), &files, &error)) {
         std::fprintf(stderr, "strokeseg: %s\n", error.c_str());
-        return kExitFailed;
+        return kExitUsage;
     }
 
     CalcLibrary library;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <vector>
 
 #include "bar_order.h"
@@ -60,15 +61,24 @@ constexpr int kLeastCells = 4;
 // What to do about a cell that holds no price.
 constexpr const char* kFixNumber = "write it as a number such as 12.34 or remove the row";
 
+// The character that ends a line: LF (after a CR too), or CR alone, which
+// a spreadsheet's "CSV (Macintosh)" writes, when the first line ends so.
+char LineEndOf(std::string_view bytes) {
+    const size_t end = bytes.find_first_of("\r\n");
+    if (end == std::string_view::npos || bytes[end] == '\n') return '\n';
+    return end + 1 < bytes.size() && bytes[end + 1] == '\n' ? '\n' : '\r';
+}
+
 struct LineCursor {
     std::string_view rest;
+    char end = '\n';
     int64_t number = 0;
 
     bool Next(std::string_view* line) {
         if (rest.empty()) return false;
-        const size_t end = rest.find('\n');
-        *line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        const size_t at = rest.find(end);
+        *line = rest.substr(0, at);
+        rest.remove_prefix(at == std::string_view::npos ? rest.size() : at + 1);
         if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
         ++number;
         return true;
@@ -195,6 +205,8 @@ struct CsvReader {
     PriceRead read;
     int positions[kColumnCount];  // cell position of each column, -1 when absent
     int lastPosition = 0;
+    int headerCells = 0;  // of the header, or of the first row of a file without one
+    bool headerless = false;
     char separator = ',';
     char decimalMark = '.';
     bool dateWithTime = false;  // the date cell holds the time of day too
@@ -237,12 +249,25 @@ struct CsvReader {
         std::string_view cell;
         const char* problem = nullptr;
         std::vector<std::string> names;
+        std::vector<std::string_view> written;
         for (int position = 0; cells.Next(&cell, &problem); ++position) {
             names.push_back(HeaderName(cell));
+            written.push_back(cell);
             const int column = HeaderColumn(names.back());
-            if (column >= 0 && positions[column] < 0) positions[column] = position;
+            if (column < 0) continue;
+            if (positions[column] >= 0) {
+                const auto first = static_cast<size_t>(positions[column]);
+                return Fail(line, std::string("the header names the ") + kColumnNames[column] +
+                                      " column twice: '" + Printable(written[first]) +
+                                      "' (column " + std::to_string(first + 1) + ") and '" +
+                                      Printable(cell) + "' (column " +
+                                      std::to_string(position + 1) +
+                                      "); rename or remove one of them");
+            }
+            positions[column] = position;
         }
         if (problem != nullptr) return Fail(line, std::string("header: ") + problem);
+        headerCells = static_cast<int>(names.size());
         // A time column without a date column holds the dates (the
         // terminal's export of daily bars names its date column so).
         if (positions[kDate] < 0) std::swap(positions[kDate], positions[kTime]);
@@ -265,10 +290,12 @@ struct CsvReader {
     // A line that starts with a date is the first row of a file without a
     // header: date, an optional time, open, high, low, close and volume.
     bool ReadAsFirstRow(std::string_view line) {
-        const std::vector<std::string_view> cells = Cells(line);
+        const std::vector<std::string_view> cells = Cells(line, SIZE_MAX);
         int32_t date = 0;
         int16_t minute = 0;
         if (cells.size() < 5 || !LooksLikeDate(cells[0], &date)) return false;
+        headerCells = static_cast<int>(cells.size());
+        headerless = true;
         std::fill(positions, positions + kColumnCount, -1);
         int next = 0;
         positions[kDate] = next++;
@@ -434,6 +461,14 @@ struct CsvReader {
             }
             ++count;
         }
+        // Cells past the header's must be empty (a spreadsheet may end rows
+        // with separators): a separator inside an unquoted cell would shift
+        // every column after it.
+        bool beyond = false;
+        while (problem == nullptr && reader.Next(&cell, &problem)) {
+            beyond = beyond || (count >= headerCells && !cell.empty());
+            ++count;
+        }
         if (problem != nullptr) return Fail(line, problem);
         for (int c = 0; c < kColumnCount; ++c) {
             if (positions[c] >= count) {
@@ -443,6 +478,18 @@ struct CsvReader {
                                       std::to_string(lastPosition + 1) +
                                       " or more); complete the row or remove it");
             }
+        }
+        if (beyond) {
+            const std::string shift =
+                separator == ','
+                    ? "a thousands separator (1,234.50) or a comma inside a cell shifts the "
+                      "columns; put such a cell in quotes (\"1,234.50\") or write the number "
+                      "without separators"
+                    : std::string("a ") + (separator == '\t' ? "tab" : "semicolon") +
+                          " inside a cell shifts the columns; put such a cell in quotes";
+            return Fail(line, "the row has " + std::to_string(count) + " cells, " +
+                                  (headerless ? "the first row " : "the header ") +
+                                  std::to_string(headerCells) + ": " + shift);
         }
         // Yahoo writes a day without trading as a row of nulls.
         if (IsNull(cells[kOpen]) && IsNull(cells[kHigh]) && IsNull(cells[kLow]) &&
@@ -520,11 +567,14 @@ struct CsvReader {
 
     void Run() {
         const std::string_view bom = "\xEF\xBB\xBF";
-        LineCursor lines{bytes.substr(0, bom.size()) == bom ? bytes.substr(bom.size()) : bytes};
+        const std::string_view text =
+            bytes.substr(0, bom.size()) == bom ? bytes.substr(bom.size()) : bytes;
+        LineCursor lines{text, LineEndOf(text)};
         std::string_view line;
         int64_t number = 0;
         if (!ReadLayout(&lines, &line, &number)) return;
-        const auto rows = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+        const auto rows =
+            static_cast<size_t>(std::count(bytes.begin(), bytes.end(), lines.end)) + 1;
         ReserveBars(&read.history, rows, positions[kClose] >= 0, positions[kVolume] >= 0);
         BarOrder order;
         PriceWarnings warnings;

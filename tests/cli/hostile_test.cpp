@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -48,6 +49,12 @@ ToolConditions Signal(int signal, std::function<bool()> when) {
     return conditions;
 }
 
+ToolConditions FileSize(long long bytes) {
+    ToolConditions conditions;
+    conditions.fileSize = bytes;
+    return conditions;
+}
+
 ToolConditions AddressSpace(long long bytes) {
     ToolConditions conditions;
     conditions.addressSpace = bytes;
@@ -70,8 +77,8 @@ struct Hostile {
     const char* name;
     std::vector<std::string> arguments;  // "OUT" stands for the earlier result's path
     ToolConditions conditions;
-    int exitCode;  // -1: ended by conditions.signal
-    std::string message;
+    int exitCode;         // -1: ended by conditions.signal
+    std::string message;  // OUT stands for the earlier result's path
 };
 
 TEST(Hostile, FailsCleanlyAndLeavesTheEarlierResult) {
@@ -99,15 +106,29 @@ TEST(Hostile, FailsCleanlyAndLeavesTheEarlierResult) {
                                 ""});
     }
     if (!kSanitized) {
-        // The file and its columns alone need more than this.
-        cases.push_back(Hostile{"out of memory",
-                                {"analyze", big},
-                                AddressSpace(128ll << 20),
+        // The file and its columns alone need more than this; the history,
+        // which keeps fewer columns, more than the smaller one.
+        const std::pair<const char*, long long> limits[] = {{"analyze", 128ll << 20},
+                                                            {"history", 96ll << 20}};
+        for (const auto& [command, bytes] : limits) {
+            cases.push_back(Hostile{"out of memory",
+                                    {command, big},
+                                    AddressSpace(bytes),
+                                    1,
+                                    big + ": out of memory; nothing was written"});
+        }
+    }
+    // A file-size limit is a write error like a full disk, not the signal
+    // that would end the run and leave its temporary file.
+    for (const char* command : {"analyze", "history"}) {
+        cases.push_back(Hostile{"a file-size limit",
+                                {command, big},
+                                FileSize(1 << 20),
                                 1,
-                                big + ": out of memory; nothing was written"});
+                                "OUT: cannot write: File too large"});
     }
     for (Hostile& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " " + c.arguments.back());
+        SCOPED_TRACE(std::string(c.name) + " " + c.arguments.front() + " " + c.arguments.back());
         const std::string output = folder.Write("out.csv", "previous result\n");
         const std::vector<std::string> before = folder.Names();
         c.arguments.insert(c.arguments.end(), {"-o", output});
@@ -116,6 +137,8 @@ TEST(Hostile, FailsCleanlyAndLeavesTheEarlierResult) {
             EXPECT_EQ(run.signal, c.conditions.signal) << run.err;
         } else {
             EXPECT_EQ(run.exitCode, c.exitCode);
+            const size_t out = c.message.find("OUT");
+            if (out != std::string::npos) c.message.replace(out, 3, output);
             EXPECT_EQ(run.err, "strokeseg: " + c.message + "\n");
         }
         EXPECT_EQ(ReadFile(output), "previous result\n");
@@ -173,6 +196,125 @@ TEST(Hostile, DestinationsKeepTheirNamesAndPermissions) {
         EXPECT_EQ(ReadFile(output), expected.out);
     }
     EXPECT_FALSE(HasTemporary(folder));
+}
+
+// Destinations that are no plain file, in every command: a name that stands
+// for an open descriptor is written through it, where the shell's
+// redirection left it (appending, after what came before); a named pipe and
+// a device are written directly; a link leads to its file, made when it does
+// not exist yet, and a loop of links is refused. Nothing else appears.
+TEST(Hostile, WritesThroughDestinationsThatAreNoPlainFile) {
+    ScratchFolder folder;
+    const std::string input = folder.Write("in/p.csv", CsvText(SwingBars(60)));
+    struct Command {
+        const char* name;
+        std::string line;  // the command without -o
+    };
+    const std::vector<Command> commands = {{"analyze", "strokeseg analyze in/p.csv"},
+                                           {"scan", "strokeseg scan in"},
+                                           {"history", "strokeseg history in/p.csv"}};
+    struct Destination {
+        const char* name;
+        std::string script;  // CMD stands for the command, its -o to follow
+        std::string file;    // what holds the result afterwards
+        std::string before;  // what file held before the run, kept before the result
+        std::string after;   // what the script writes after the run
+        bool stderrToo;      // the tool's own messages to stderr land in file too
+    };
+    const std::vector<Destination> destinations = {
+        {"/dev/stdout appended to", "printf 'keep\\n' > log.txt; CMD -o /dev/stdout >> log.txt",
+         "log.txt", "keep\n", "", false},
+        {"/dev/stdout among other output",
+         "{ echo before; CMD -o /dev/stdout; echo after; } > all.txt", "all.txt", "before\n",
+         "after\n", false},
+        {"/dev/stderr appended to", "printf 'keep\\n' > log.txt; CMD -o /dev/stderr 2>> log.txt",
+         "log.txt", "keep\n", "", true},
+        {"/proc/self/fd/N", "printf 'keep\\n' > log.txt; CMD -o /proc/self/fd/3 3>> log.txt",
+         "log.txt", "keep\n", "", false},
+        {"/dev/fd/N", "{ echo before >&4; CMD -o /dev/fd/4; } 4> all.txt", "all.txt", "before\n",
+         "", false},
+        {"a link to /dev/stdout",
+         "ln -s /dev/stdout out.csv; printf 'keep\\n' > log.txt; CMD -o out.csv >> log.txt",
+         "log.txt", "keep\n", "", false},
+        {"a named pipe", "mkfifo pipe; cat pipe > got.txt & CMD -o pipe; wait", "got.txt", "", "",
+         false},
+        {"a dangling link, its file made",
+         "ln -s made.csv out.csv; CMD -o out.csv && test -L out.csv", "made.csv", "", "", false},
+        {"a link to a link to a file",
+         "printf old > real.csv; ln -s real.csv middle.csv; ln -s middle.csv out.csv; "
+         "CMD -o out.csv && test -L out.csv && test -L middle.csv",
+         "real.csv", "", "", false},
+    };
+    for (const Command& command : commands) {
+        const ToolRun plain = RunToolInShell(command.line, folder.path());
+        ASSERT_EQ(plain.exitCode, 0) << plain.err;
+        ASSERT_FALSE(plain.out.empty());
+        for (const Destination& d : destinations) {
+            SCOPED_TRACE(std::string(command.name) + " to " + d.name);
+            std::string script = d.script;
+            script.replace(script.find("CMD"), 3, command.line);
+            const ToolRun run = RunToolInShell(script, folder.path());
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(ReadFile(folder.File(d.file)),
+                      d.before + plain.out + (d.stderrToo ? plain.err : "") + d.after);
+            EXPECT_FALSE(HasTemporary(folder));
+            for (const std::string& name : folder.Names()) {
+                if (name != "in") fs::remove(folder.File(name));
+            }
+        }
+        // A device takes the result and nothing is made; a loop of links is
+        // refused, and nothing is made either.
+        const ToolRun device = RunToolInShell(command.line + " -o /dev/null", folder.path());
+        EXPECT_EQ(device.exitCode, 0) << device.err;
+        EXPECT_EQ(device.out, "");
+        const ToolRun loop = RunToolInShell(
+            "ln -s b.csv a.csv; ln -s a.csv b.csv; " + command.line + " -o a.csv", folder.path());
+        EXPECT_EQ(loop.exitCode, 1);
+        EXPECT_EQ(loop.err,
+                  "strokeseg: a.csv: the symbolic link leads round in a loop (or through more "
+                  "than 40 links); point it at a file\n");
+        fs::remove(folder.File("a.csv"));
+        fs::remove(folder.File("b.csv"));
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"in"});
+    }
+}
+
+// What scan finds that is neither a folder nor a file it reads is named with
+// the reason and fails the run, the rest analysed: links that lead nowhere
+// or round in a loop, whatever their names, and pipes, devices and links to
+// them under a price file's name. A pipe by another name is no price file.
+TEST(Hostile, ScanListsWhatItSkipsAndWhy) {
+    ScratchFolder folder;
+    const std::string tree = folder.File("tree");
+    folder.Write("tree/a.csv", CsvText(SwingBars(40)));
+    ASSERT_EQ(mkfifo((tree + "/feed.csv").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((tree + "/notes").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", tree + "/zero.day");
+    fs::create_symlink("nowhere.csv", tree + "/gone.csv");
+    fs::create_symlink("../moved", tree + "/old");
+    fs::create_symlink("loop2.csv", tree + "/loop1.csv");
+    fs::create_symlink("loop1.csv", tree + "/loop2.csv");
+
+    const ToolRun run = RunTool({"scan", tree});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(SplitCsv(run.out).size(), 2u) << run.out;  // the header and a.csv
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = run.err.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        lines.push_back(run.err.substr(start, end - start));
+    }
+    std::sort(lines.begin(), lines.end());
+    const std::string at = "strokeseg: " + tree + "/";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         at + "feed.csv: a named pipe, not a file (skipped)",
+                         at + "gone.csv: the link leads to nowhere.csv, which does not exist "
+                              "(skipped)",
+                         at + "loop1.csv: the link leads round in a loop (skipped)",
+                         at + "loop2.csv: the link leads round in a loop (skipped)",
+                         at + "old: the link leads to ../moved, which does not exist (skipped)",
+                         at + "zero.day: a device, not a file (skipped)",
+                         "strokeseg: 1 of 1 files analysed, some failed",
+                     }));
 }
 
 // A file name need not be UTF-8; the JSON that names it stays valid.

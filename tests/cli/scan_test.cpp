@@ -121,7 +121,7 @@ TEST_F(Scan, WritesItsSummaryAmongTheFilesButNeverOverAPriceFile) {
 
     const std::string before = ReadFile(good[0]);
     const ToolRun over = RunTool({"scan", folder.File("a"), "-o", good[0]});
-    EXPECT_EQ(over.exitCode, 1);
+    EXPECT_EQ(over.exitCode, 2);  // as analyze and history for their input
     EXPECT_EQ(over.err, "strokeseg: " + good[0] +
                             ": this is one of the price files being scanned; choose another output "
                             "name\n");

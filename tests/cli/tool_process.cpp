@@ -40,11 +40,8 @@ std::vector<char*> Argv(const std::vector<std::string>& arguments, std::string* 
 int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 int EndingSignal(int status) { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
 
-}  // namespace
-
-std::string ToolPath() { return STROKESEG_TOOL_PATH; }
-
-ToolRun RunTool(const std::vector<std::string>& arguments) {
+// Runs argv[0] with stdin empty and what it prints collected.
+ToolRun RunCollected(const std::vector<char*>& argv) {
     char folder[] = "/tmp/strokeseg-run-XXXXXX";
     if (mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp failed");
     const std::string outPath = std::string(folder) + "/out";
@@ -57,13 +54,10 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    std::string program;
-    std::vector<char*> argv = Argv(arguments, &program);
     pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start " + program);
+    if (spawned != 0) throw std::runtime_error(std::string("cannot start ") + argv[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -72,6 +66,28 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
     unlink(errPath.c_str());
     rmdir(folder);
     return run;
+}
+
+}  // namespace
+
+std::string ToolPath() { return STROKESEG_TOOL_PATH; }
+
+ToolRun RunTool(const std::vector<std::string>& arguments) {
+    std::string program;
+    return RunCollected(Argv(arguments, &program));
+}
+
+ToolRun RunToolInShell(const std::string& script, const std::string& folder) {
+    // Single quotes around a name hold everything but a single quote.
+    const auto quoted = [](const std::string& name) {
+        std::string text = "'";
+        for (char c : name) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return text + "'";
+    };
+    std::string shell = "/bin/sh", option = "-c";
+    std::string whole = "strokeseg() { " + quoted(ToolPath()) + " \"$@\"; }\ncd " + quoted(folder) +
+                        " || exit 126\n" + script;
+    return RunCollected({shell.data(), option.data(), whole.data(), nullptr});
 }
 
 ToolRun RunToolOnTerminal(const std::vector<std::string>& arguments) {
@@ -120,6 +136,11 @@ ToolRun RunToolUnder(const std::vector<std::string>& arguments, const ToolCondit
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(err, 2) < 0) {
             _exit(126);
+        }
+        if (conditions.fileSize > 0) {
+            const rlimit limit{static_cast<rlim_t>(conditions.fileSize),
+                               static_cast<rlim_t>(conditions.fileSize)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
         if (conditions.addressSpace > 0) {
             const rlimit limit{static_cast<rlim_t>(conditions.addressSpace),

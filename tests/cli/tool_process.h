@@ -16,6 +16,10 @@ struct ToolRun {
 // strokeseg with the given arguments, stdin empty, in the current folder.
 ToolRun RunTool(const std::vector<std::string>& arguments);
 
+// A shell script run by /bin/sh in folder, in which the command strokeseg
+// runs the tool; what it printed and its exit code.
+ToolRun RunToolInShell(const std::string& script, const std::string& folder);
+
 // The same with stderr (and stdout) on a pseudo-terminal: what it printed
 // there, in one stream.
 ToolRun RunToolOnTerminal(const std::vector<std::string>& arguments);
@@ -25,6 +29,7 @@ ToolRun RunToolOnTerminal(const std::vector<std::string>& arguments);
 // says so.
 struct ToolConditions {
     long long addressSpace = 0;  // bytes; 0 for no limit
+    long long fileSize = 0;      // bytes any file may grow to (ulimit -f); 0 for no limit
     int user = -1;               // run as this user and group id (needs root); -1: as we are
     std::function<bool()> signalWhen;
     int signal = 0;

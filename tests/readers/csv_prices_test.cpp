@@ -56,6 +56,10 @@ TEST(CsvPrices, ReadsEveryAcceptedForm) {
          "date,open,high,low,close,volume\n2021-03-02,1.25,2.5,1,2,20\n"
          "2021-03-01,1,2,0.5,1.5,10\n",
          false, true, true},
+        {"CR alone ends the lines (CSV for Macintosh), empty cells past the header's",
+         "date,open,high,low,close,volume\r2021-03-01,1,2,0.5,1.5,10,,\r\r"
+         "2021-03-02,1.25,2.5,1,2,20, \r",
+         false, true, true},
     };
     for (const CsvForm& form : forms) {
         SCOPED_TRACE(form.name);
@@ -140,6 +144,25 @@ TEST(CsvPrices, NamesTheFileAndTheLineOfEachError) {
          "by date"},
         {"repeated date", header + "2021-03-01,1,2,1,1\n2021-03-01,1,2,1,1\n",
          "f.csv:3: 2021-03-01 repeats the bar before it; remove one of the two"},
+        {"unquoted thousands separators",
+         "date,open,high,low,close,volume\n2001-01-02,1,234.50,1,250.00,1,200.00,1,245.00,12345\n",
+         "f.csv:2: the row has 10 cells, the header 6: a thousands separator (1,234.50) or a "
+         "comma inside a cell shifts the columns; put such a cell in quotes (\"1,234.50\") or "
+         "write the number without separators"},
+        {"a cell past the header's", "date;open;high;low\n2021-03-01;1;2;1\n2021-03-02;1;2;1;;x\n",
+         "f.csv:3: the row has 6 cells, the header 4: a semicolon inside a cell shifts the "
+         "columns; put such a cell in quotes"},
+        {"a cell past the first row's, no header",
+         "2021-03-01\t1\t2\t1\t1\n2021-03-02\t1\t2\t1\t1\t7\n",
+         "f.csv:2: the row has 6 cells, the first row 5: a tab inside a cell shifts the columns; "
+         "put such a cell in quotes"},
+        {"a column named twice", "Date,Open,High,Low,Close,close\n2021-03-01,1,2,1,1,1\n",
+         "f.csv:1: the header names the close column twice: 'Close' (column 5) and 'close' "
+         "(column 6); rename or remove one of them"},
+        {"a column named twice in other words",
+         "date,open,high,low,Volume,Vol\n2021-03-01,1,2,1,1,1\n",
+         "f.csv:1: the header names the volume column twice: 'Volume' (column 5) and 'Vol' "
+         "(column 6); rename or remove one of them"},
         {"control bytes shown escaped", header + "2021-03-01,1,2\x1b[2J,1,1\n",
          "f.csv:2: high is not a number: '2\\x1B[2J'; write it as a number such as 12.34 or remove "
          "the row"},
