@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "plugin/function_table.h"
 #include "segments/segments.h"
 #include "strokes/strokes.h"
 #include "support/guarded_series.h"
@@ -26,6 +27,15 @@ TEST(TableWalk, FindsTheCoresFunctionsByNumber) {
     EXPECT_EQ(StrokesegTableEntries(table), 2);
     EXPECT_EQ(StrokesegFindFunc(table, STROKESEG_CALC_STROKES), &strokeseg::CalcStrokes);
     EXPECT_EQ(StrokesegFindFunc(table, STROKESEG_CALC_SEGMENTS), &strokeseg::CalcSegments);
+    // Every function listed, by its number, and no number twice.
+    for (const strokeseg::PluginFunction& f : strokeseg::kPluginFunctions) {
+        EXPECT_EQ(StrokesegFindFunc(table, f.number), f.function) << f.name;
+        int32_t withNumber = 0;
+        for (const strokeseg::PluginFunction& g : strokeseg::kPluginFunctions) {
+            withNumber += g.number == f.number ? 1 : 0;
+        }
+        EXPECT_EQ(withNumber, 1) << f.name;
+    }
     EXPECT_EQ(StrokesegFindFunc(table, 3), nullptr);
     EXPECT_EQ(StrokesegFindFunc(table, 0), nullptr);
 }

@@ -74,6 +74,9 @@ def test_function_numbers_and_table_bound_agree_with_the_c_header():
 
     header = (Path(__file__).resolve().parents[2] / "include" / "strokeseg" / "strokeseg.h").read_text()
     defined = dict(re.findall(r"^#define (STROKESEG_\w+) (\d+)$", header, re.MULTILINE))
-    assert int(defined["STROKESEG_CALC_STROKES"]) == _library.CALC_STROKES
-    assert int(defined["STROKESEG_CALC_SEGMENTS"]) == _library.CALC_SEGMENTS
+    numbers = {name[len("STROKESEG_"):]: int(value)
+               for name, value in defined.items() if name.startswith("STROKESEG_CALC_")}
+    assert numbers
+    for name, number in numbers.items():
+        assert getattr(_library, name) == number, name
     assert int(defined["STROKESEG_MAX_TABLE_ENTRIES"]) == _library._MAX_ENTRIES
