@@ -56,13 +56,17 @@ void FollowAt(LevelSweep* sweep, int32_t t, std::vector<strokeseg_zone_row>* row
         },
         [&](int32_t oldBegin, int32_t oldEnd, int32_t newBegin, int32_t newEnd) {
             for (int32_t i = oldBegin; i < oldEnd; ++i) {
-                (*rows)[static_cast<size_t>(sweep->beforeRow[static_cast<size_t>(i)])]
-                    .disappearedAt = t;
+                strokeseg_zone_row& row =
+                    (*rows)[static_cast<size_t>(sweep->beforeRow[static_cast<size_t>(i)])];
+                row.disappearedAt = t;
+                row.zone.provisional = 1;
             }
             for (int32_t j = newBegin; j < newEnd; ++j) {
                 sweep->zoneRow.push_back(static_cast<int32_t>(rows->size()));
                 strokeseg_zone_row& row = rows->emplace_back();
                 row.zone = now[j];
+                // What the history knows until the row ends.
+                row.zone.provisional = now[j].ended == 0 ? 1 : 0;
                 row.appearedAt = t;
                 row.disappearedAt = -1;
             }
@@ -80,12 +84,11 @@ std::vector<strokeseg_zone_row> BuildZoneHistory(int32_t bars, const float* high
     rows.reserve(points.size());
     LevelSweep sweeps[2] = {{STROKESEG_STROKE, {}, {}, {}, {}, {}, {}},
                             {STROKESEG_SEGMENT, {}, {}, {}, {}, {}, {}}};
+    // Room for every point at each level: what a list does not take stays
+    // untouched address space.
     for (LevelSweep& sweep : sweeps) {
-        const auto held = static_cast<size_t>(std::count_if(
-            points.begin(), points.end(),
-            [&](const strokeseg_row& r) { return r.level == sweep.level && r.disappearedAt < 0; }));
-        sweep.points.reserve(held + 16);
-        sweep.goneAt.reserve(held + 16);
+        sweep.points.reserve(points.size());
+        sweep.goneAt.reserve(points.size());
     }
     size_t next = 0;
     for (;;) {
@@ -111,9 +114,6 @@ std::vector<strokeseg_zone_row> BuildZoneHistory(int32_t bars, const float* high
             }
             if (changed) FollowAt(&sweep, t, &rows);
         }
-    }
-    for (strokeseg_zone_row& row : rows) {
-        row.zone.provisional = row.disappearedAt >= 0 || row.zone.ended == 0 ? 1 : 0;
     }
     return rows;
 }

@@ -68,14 +68,6 @@ int32_t FirstZoneToChange(const ZoneList& list) {
     return list.resume.searchFrom < 0 ? list.resume.zones - 1 : list.resume.zones;
 }
 
-bool ZonesFollowed(const ZoneList& list, const strokeseg_point* points, int32_t count,
-                   int32_t firstChanged) {
-    const int32_t settled = list.settledPoints;
-    return firstChanged >= count && count == list.points &&
-           (settled == 0 || points[settled - 1].provisional == 0) &&
-           (settled == count || points[settled].provisional != 0);
-}
-
 void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, int32_t level) {
     const int32_t strokes = std::max(count - 1, 0);
     int32_t settled = count;

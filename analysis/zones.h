@@ -68,8 +68,13 @@ int32_t FirstZoneToChange(const ZoneList& list);
 // Whether the zones already follow points: none changed since the last call
 // on list (firstChanged: the first point that may differ) and the
 // provisional ones start where they did.
-bool ZonesFollowed(const ZoneList& list, const strokeseg_point* points, int32_t count,
-                   int32_t firstChanged);
+inline bool ZonesFollowed(const ZoneList& list, const strokeseg_point* points, int32_t count,
+                          int32_t firstChanged) {
+    const int32_t settled = list.settledPoints;
+    return firstChanged >= count && count == list.points &&
+           (settled == 0 || points[settled - 1].provisional == 0) &&
+           (settled == count || points[settled].provisional != 0);
+}
 
 // The same zone: the same level, first bar and band.
 bool SameZone(const strokeseg_zone& a, const strokeseg_zone& b);
