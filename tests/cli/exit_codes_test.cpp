@@ -1,8 +1,8 @@
 // Each exit code of the documented table, from each command: 0 done, 1 for
 // input or output that failed, 2 for a command line that cannot be run (an
 // output that would replace an input among them), each failure with its
-// message. Ended by a signal, a run ends as the signal would
-// (hostile_test.cpp).
+// message. Ended by SIGINT, SIGTERM or SIGHUP, a run ends as the signal
+// would (hostile_test.cpp), and so by SIGPIPE.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,6 +55,18 @@ TEST(ExitCodes, EveryCommandUsesTheDocumentedTable) {
         }
     }
     EXPECT_EQ(ReadFile(input), before);
+}
+
+// Output to a pipe whose reader has gone ends the run as SIGPIPE would,
+// without a message, as for any tool in a pipeline (| head).
+TEST(ExitCodes, AReaderThatLeavesEndsTheRunSilently) {
+    ScratchFolder folder;
+    folder.Write("p.csv", CsvText(SwingBars(5000)));  // more than a pipe holds
+    const ToolRun run = RunToolInShell(
+        "(strokeseg analyze p.csv; echo $? > status) | head -c 1 > /dev/null; cat status",
+        folder.path());
+    EXPECT_EQ(run.out, "141\n");  // 128 + SIGPIPE
+    EXPECT_EQ(run.err, "");
 }
 
 }  // namespace
