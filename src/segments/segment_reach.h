@@ -22,9 +22,9 @@ inline bool UpStrokeReaches(const StrokeRecord& stroke, float level) { return st
 // Whether the stroke reaches level, by its direction: 1 or 0, without a
 // branch.
 inline uint32_t StrokeReaches(const StrokeRecord& stroke, float level) {
-    const bool down = stroke.direction == StrokeDown;
-    return static_cast<uint32_t>((down & DownStrokeReaches(stroke, level)) |
-                                 (!down & UpStrokeReaches(stroke, level)));
+    const uint32_t down = stroke.direction == StrokeDown;
+    return (down & static_cast<uint32_t>(DownStrokeReaches(stroke, level))) |
+           ((down ^ 1u) & static_cast<uint32_t>(UpStrokeReaches(stroke, level)));
 }
 
 // The level of other that stroke must reach to reach as far as it: other's
