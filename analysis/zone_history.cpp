@@ -49,8 +49,9 @@ void FollowAt(LevelSweep* sweep, int32_t t, std::vector<strokeseg_zone_row>* row
     const strokeseg_zone* now = list.zones.data() + first;
     MatchByIdentity<ZoneRowIdentity>(
         0, static_cast<int32_t>(before.size()),
-        [&](int32_t i) { return before[static_cast<size_t>(i)]; },
-        static_cast<int32_t>(list.zones.size() - first), [&](int32_t j) { return now[j]; },
+        [&](int32_t i) -> const strokeseg_zone& { return before[static_cast<size_t>(i)]; },
+        static_cast<int32_t>(list.zones.size() - first),
+        [&](int32_t j) -> const strokeseg_zone& { return now[j]; },
         [&](int32_t i, int32_t) {
             sweep->zoneRow.push_back(sweep->beforeRow[static_cast<size_t>(i)]);
         },

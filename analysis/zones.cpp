@@ -47,8 +47,8 @@ void TellZoneChanges(const strokeseg_zone* before, int32_t beforeCount, const st
         if (changes->size() < changes->capacity()) changes->push_back({action, z});
     };
     MatchByIdentity<ZoneIdentity>(
-        0, beforeCount, [&](int32_t i) { return before[i]; }, nowCount,
-        [&](int32_t j) { return now[j]; },
+        0, beforeCount, [&](int32_t i) -> const strokeseg_zone& { return before[i]; }, nowCount,
+        [&](int32_t j) -> const strokeseg_zone& { return now[j]; },
         [&](int32_t i, int32_t j) {
             if (SameZoneFields(before[i], now[j])) return;
             tell(now[j].ended != 0 ? STROKESEG_ZONE_ENDED : STROKESEG_ZONE_EXTENDED, now[j]);
