@@ -293,12 +293,11 @@ void EvaluateLists(Engine* engine) {
     EvaluateSegments(engine, t, tailMarks, tailMarkCount);
 }
 
-// The zones of one list after an evaluation, and what it changed in them.
-void FollowListZones(Engine* engine, const std::vector<strokeseg_point>& points, int32_t level,
-                     int32_t firstChanged) {
+// The zones of one list after an evaluation that changed it, and what the
+// evaluation changed in them.
+void FollowListZones(Engine* engine, const std::vector<strokeseg_point>& points, int32_t level) {
     ZoneList& list = engine->zones[level];
     const auto count = static_cast<int32_t>(points.size());
-    if (ZonesFollowed(list, points.data(), count, firstChanged)) return;
     if (!engine->recordChanges) {
         FollowZones(&list, points.data(), count, level);
         return;
@@ -318,8 +317,17 @@ void Evaluate(Engine* engine) {
     EvaluateLists(engine);
     if (!engine->followZones) return;
     engine->zoneChanges.clear();
-    FollowListZones(engine, engine->strokes, STROKESEG_STROKE, engine->firstChangedStroke);
-    FollowListZones(engine, engine->segments, STROKESEG_SEGMENT, engine->firstChangedSegment);
+    // Mostly neither list changed.
+    const std::vector<strokeseg_point>& strokes = engine->strokes;
+    const std::vector<strokeseg_point>& segments = engine->segments;
+    if (!ZonesFollowed(engine->zones[STROKESEG_STROKE], strokes.data(),
+                       static_cast<int32_t>(strokes.size()), engine->firstChangedStroke)) {
+        FollowListZones(engine, strokes, STROKESEG_STROKE);
+    }
+    if (!ZonesFollowed(engine->zones[STROKESEG_SEGMENT], segments.data(),
+                       static_cast<int32_t>(segments.size()), engine->firstChangedSegment)) {
+        FollowListZones(engine, segments, STROKESEG_SEGMENT);
+    }
 }
 
 // Feeds the forming bar t to engine->fed, which holds the sealed state.

@@ -30,17 +30,6 @@ bool Meets(const Range& r, float zg, float zd) { return r.low < zg && r.high > z
 
 }  // namespace
 
-bool SameZone(const strokeseg_zone& a, const strokeseg_zone& b) {
-    return a.level == b.level && a.firstBar == b.firstBar && BitsOf(a.zg) == BitsOf(b.zg) &&
-           BitsOf(a.zd) == BitsOf(b.zd);
-}
-
-bool SameZoneFields(const strokeseg_zone& a, const strokeseg_zone& b) {
-    return SameZone(a, b) && a.lastBar == b.lastBar && BitsOf(a.gg) == BitsOf(b.gg) &&
-           BitsOf(a.dd) == BitsOf(b.dd) && a.strokes == b.strokes && a.ended == b.ended &&
-           a.breakout == b.breakout;
-}
-
 void TellZoneChanges(const strokeseg_zone* before, int32_t beforeCount, const strokeseg_zone* now,
                      int32_t nowCount, std::vector<strokeseg_zone_change>* changes) {
     auto tell = [changes](int32_t action, const strokeseg_zone& z) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/select.h"
 #include "strokeseg/analysis.h"
 
 namespace strokeseg::analysis {
@@ -77,10 +78,17 @@ inline bool ZonesFollowed(const ZoneList& list, const strokeseg_point* points, i
 }
 
 // The same zone: the same level, first bar and band.
-bool SameZone(const strokeseg_zone& a, const strokeseg_zone& b);
+inline bool SameZone(const strokeseg_zone& a, const strokeseg_zone& b) {
+    return a.level == b.level && a.firstBar == b.firstBar && BitsOf(a.zg) == BitsOf(b.zg) &&
+           BitsOf(a.zd) == BitsOf(b.zd);
+}
 
 // Whether every field is the same, provisional aside.
-bool SameZoneFields(const strokeseg_zone& a, const strokeseg_zone& b);
+inline bool SameZoneFields(const strokeseg_zone& a, const strokeseg_zone& b) {
+    return SameZone(a, b) && a.lastBar == b.lastBar && BitsOf(a.gg) == BitsOf(b.gg) &&
+           BitsOf(a.dd) == BitsOf(b.dd) && a.strokes == b.strokes && a.ended == b.ended &&
+           a.breakout == b.breakout;
+}
 
 // Zones of one level in a result, for MatchByIdentity: a zone is its level,
 // first bar and band, and no two begin on the same bar.
