@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/select.h"
+#include "common/series.h"
 #include "segments/stroke_record.h"
 
 namespace strokeseg {
@@ -35,11 +36,12 @@ inline float LevelToReach(const StrokeRecord& stroke, const StrokeRecord& other)
 }
 
 // A segment candidate reaches as far as the strokes two before and two after
-// it (non-strict). A branch on the direction: most strokes fail the first
-// comparison, and the step returns at once.
-inline bool IsSegmentCandidate(const StrokeRecord& twoBefore, const StrokeRecord& stroke,
-                               const StrokeRecord& twoAfter) {
-    return stroke.direction == StrokeDown
+// it (non-strict): a top (a down stroke) by its high, a bottom by its low.
+// Branches on the kind: most strokes fail the first comparison, and the step
+// returns at once.
+inline bool IsSegmentCandidate(FractalKind kind, const StrokeRecord& twoBefore,
+                               const StrokeRecord& stroke, const StrokeRecord& twoAfter) {
+    return kind == FractalTop
                ? DownStrokeReaches(stroke, twoBefore.high) &&
                      DownStrokeReaches(stroke, twoAfter.high)
                : UpStrokeReaches(stroke, twoBefore.low) && UpStrokeReaches(stroke, twoAfter.low);

@@ -14,7 +14,7 @@ namespace strokeseg {
 // a cleared bar is always the last extreme's, a confirmed one the bar of the
 // extreme held back until now.
 struct SegmentStep {
-    int32_t clearedBar;    // set to 0: the last extreme, replaced by a further one
+    int32_t clearedBar;    // the last extreme, written and now replaced by a further one
     int32_t confirmedBar;  // the held extreme written now, with its value
     float confirmedValue;
     FractalKind confirmedKind;
@@ -32,14 +32,15 @@ inline SegmentStep StepSegmentStroke(SegmentFractal* lastfx, const StrokeRecord&
                                      const StrokeRecord& twoAfter) noexcept {
     SegmentStep step{-1, -1, 0.0f, FractalNone, false};
     const FractalKind kind = stroke.direction == StrokeDown ? FractalTop : FractalBottom;
-    if (!IsSegmentCandidate(twoBefore, stroke, twoAfter)) return step;
+    if (!IsSegmentCandidate(kind, twoBefore, stroke, twoAfter)) return step;
     const float value = kind == FractalTop ? stroke.high : stroke.low;
 
     if (kind == lastfx->kind) {
         // Only a strictly more extreme candidate replaces the last one.
         const bool further = kind == FractalTop ? value > lastfx->value : value < lastfx->value;
         if (!further) return step;
-        step.clearedBar = lastfx->bar;
+        // One held back was never written.
+        if (!lastfx->pending) step.clearedBar = lastfx->bar;
     } else if (lastfx->pending) {
         // The opposite extreme confirms the one held back.
         step.confirmedBar = lastfx->bar;
@@ -65,12 +66,9 @@ template <typename Written>
 inline void ExamineSegmentStroke(SegmentFractal* lastfx, const StrokeRecord& threeBefore,
                                  const StrokeRecord& twoBefore, const StrokeRecord& stroke,
                                  const StrokeRecord& twoAfter, Written* written) {
-    const bool lastWritten = lastfx->kind != FractalNone && !lastfx->pending;
     const SegmentStep step = StepSegmentStroke(lastfx, threeBefore, twoBefore, stroke, twoAfter);
     if (!step.accepted) return;
-    // A cleared bar is the last extreme's; it was written only when it was
-    // not held back.
-    if (step.clearedBar >= 0 && lastWritten) written->TakeBack(step.clearedBar);
+    if (step.clearedBar >= 0) written->TakeBack(step.clearedBar);
     if (step.confirmedBar >= 0) {
         written->Write(step.confirmedBar, step.confirmedKind, step.confirmedValue);
     }
