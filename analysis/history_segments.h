@@ -184,17 +184,18 @@ void FollowExtremes(HistorySegments* segments, int32_t t, int32_t d, int32_t new
     HistorySegments& h = *segments;
     const auto oldCount = static_cast<int32_t>(h.published.size());
     auto close = [&](int32_t row) { (*rows)[static_cast<size_t>(row)].disappearedAt = t; };
+    // Called for the new items from d on, in list order.
     auto open = [&](int32_t j) {
         const strokeseg_point& p = newAt(j);
-        h.published[static_cast<size_t>(j)] = p;
-        h.rowOf[static_cast<size_t>(j)] = static_cast<int32_t>(rows->size());
+        h.published.push_back(p);
+        h.rowOf.push_back(static_cast<int32_t>(rows->size()));
         AddRow(rows, STROKESEG_SEGMENT, p.kind, p.bar, p.value, t, -1);
     };
     if (d == oldCount || d == newCount) {
         // Mostly one of the lists ends at d, and nothing stays.
         for (int32_t i = d; i < oldCount; ++i) close(h.rowOf[static_cast<size_t>(i)]);
-        h.published.resize(static_cast<size_t>(newCount));
-        h.rowOf.resize(static_cast<size_t>(newCount));
+        h.published.resize(static_cast<size_t>(d));
+        h.rowOf.resize(static_cast<size_t>(d));
         for (int32_t j = d; j < newCount; ++j) open(j);
         return;
     }
@@ -202,14 +203,14 @@ void FollowExtremes(HistorySegments* segments, int32_t t, int32_t d, int32_t new
     // their places.
     h.leaving.assign(h.published.begin() + d, h.published.end());
     h.leavingRows.assign(h.rowOf.begin() + d, h.rowOf.end());
-    h.published.resize(static_cast<size_t>(newCount));
-    h.rowOf.resize(static_cast<size_t>(newCount));
+    h.published.resize(static_cast<size_t>(d));
+    h.rowOf.resize(static_cast<size_t>(d));
     auto oldAt = [&](int32_t i) -> const strokeseg_point& {
         return h.leaving[static_cast<size_t>(i - d)];
     };
-    auto keep = [&](int32_t i, int32_t j) {
-        h.published[static_cast<size_t>(j)] = h.leaving[static_cast<size_t>(i - d)];
-        h.rowOf[static_cast<size_t>(j)] = h.leavingRows[static_cast<size_t>(i - d)];
+    auto keep = [&](int32_t i, int32_t) {
+        h.published.push_back(h.leaving[static_cast<size_t>(i - d)]);
+        h.rowOf.push_back(h.leavingRows[static_cast<size_t>(i - d)]);
     };
     auto change = [&](int32_t oldBegin, int32_t oldEnd, int32_t newBegin, int32_t newEnd) {
         for (int32_t i = oldBegin; i < oldEnd; ++i)
