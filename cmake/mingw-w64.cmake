@@ -25,6 +25,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# Header-only libraries of the build machine that the cross build may use.
-set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw-host-headers)

@@ -28,6 +28,11 @@ build_and_test() {
 echo "== native build and tests"
 build_and_test default
 
+# The same build by clang, whose warnings differ from gcc's
+# (-Wsign-conversion comes with -Wconversion), and its tests.
+echo "== clang build and tests"
+build_and_test clang
+
 # After the native stage: the Windows tests compare against its outputs.
 echo "== win32 build and tests under Wine"
 build_and_test win32

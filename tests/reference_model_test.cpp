@@ -181,7 +181,7 @@ TEST(StrokePaths, TheForcedPathIsTakenForEveryLength) {
 TEST(ReferenceModel, SegmentsMatchOnLongSeries) {
     const PluginUnderTest plugin = LinkedPlugin();
     std::mt19937 rng(20261225);
-    for (size_t n : {5000, 20000, 60000}) {
+    for (const size_t n : std::initializer_list<size_t>{5000, 20000, 60000}) {
         SCOPED_TRACE(std::to_string(n) + " bars");
         const std::vector<float> loose = MakeRandomMarks(rng, n);
         ASSERT_TRUE(SeriesEqual(Segments(plugin, loose), ReferenceSegments(loose)));

@@ -76,7 +76,7 @@ TEST_F(WorkTable, ShortCallsTakeNothing) {
 TEST_F(WorkTable, StrokeLanesTakeOneScratchOfFixedSize) {
     size_t bytes[2] = {0, 0};
     int i = 0;
-    for (size_t n : {20000, 200000}) {
+    for (const size_t n : std::initializer_list<size_t>{20000, 200000}) {
         seam = SeamState{};
         std::vector<float> high(n), low(n), out(n);
         for (size_t j = 0; j < n; ++j) {
@@ -122,7 +122,7 @@ TEST_F(WorkTable, RefusedTableWritesNothingOutsideOut) {
     seam.refuse = true;
     InstallGuardFaultReport();
     for (Flush flush : {Flush::AgainstEnd, Flush::AgainstStart}) {
-        for (size_t n : {1023, 1024, 1025}) {
+        for (const size_t n : std::initializer_list<size_t>{1023, 1024, 1025}) {
             SCOPED_TRACE(std::to_string(n) + " bars");
             const std::vector<float> zeros(n, 0.0f);
             const GuardedSeries input(std::vector<float>(n, 5.0f), flush, Access::ReadOnly);

@@ -252,7 +252,9 @@ TEST(Stream, ChangesLeadFromListToListAroundZero) {
 Bars CoarseWalk(std::mt19937& rng, int bars, float close, int step) {
     Bars walk{"walk of " + std::to_string(bars) + " bars", {}, {}, {}};
     for (int i = 0; i < bars; ++i) {
-        close += static_cast<float>(static_cast<int>(rng() % (2 * step + 1)) - step) * 0.1f;
+        close += static_cast<float>(static_cast<int>(rng() % static_cast<unsigned>(2 * step + 1)) -
+                                    step) *
+                 0.1f;
         walk.high.push_back(close + static_cast<float>(rng() % 5) * 0.1f);
         walk.low.push_back(close - static_cast<float>(rng() % 5) * 0.1f);
         walk.third.push_back(close);
@@ -282,9 +284,9 @@ TEST(Stream, BarsAppendedAtOnceAreThoseAppendedOneAtATime) {
                                                    &full.third[b], &appended),
                       STROKESEG_OK);
             ASSERT_EQ(appended, count);
-            for (int32_t i = 0; i < count; ++i) {
-                ASSERT_EQ(strokeseg_stream_append(oneByOne.get(), full.high[b + i], full.low[b + i],
-                                                  full.third[b + i]),
+            for (size_t i = b; i < b + static_cast<size_t>(count); ++i) {
+                ASSERT_EQ(strokeseg_stream_append(oneByOne.get(), full.high[i], full.low[i],
+                                                  full.third[i]),
                           STROKESEG_OK);
                 // Read, so that each bar is evaluated on its own.
                 strokeseg_stream_change_count(oneByOne.get());

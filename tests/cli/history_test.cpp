@@ -43,10 +43,9 @@ TEST(History, TableReplayedToEveryBarIsTheCoreOnTheBarsUpToIt) {
     for (size_t t = 0; t < bars.size(); ++t) {
         SCOPED_TRACE("bar " + std::to_string(t));
         const size_t n = t + 1;
-        const CoreResult core =
-            AnalyseWithCore(std::vector<float>(high.begin(), high.begin() + n),
-                            std::vector<float>(low.begin(), low.begin() + n),
-                            std::vector<float>(close.begin(), close.begin() + n));
+        const CoreResult core = AnalyseWithCore(std::vector<float>(high.data(), high.data() + n),
+                                                std::vector<float>(low.data(), low.data() + n),
+                                                std::vector<float>(close.data(), close.data() + n));
         std::vector<float> strokes(n, 0.0f), endpoints(n, 0.0f);  // endpoints: the extremes
         for (size_t r = 1; r < rows.size(); ++r) {
             const std::vector<std::string>& row = rows[r];

@@ -184,7 +184,7 @@ TEST(Hostile, DestinationsKeepTheirNamesAndPermissions) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFile(longName), expected.out);
 
-    for (const mode_t mode : {0600, 0640, 0755}) {
+    for (const mode_t mode : std::initializer_list<mode_t>{0600, 0640, 0755}) {
         SCOPED_TRACE(mode);
         const std::string output = folder.Write("kept.csv", "previous\n");
         ASSERT_EQ(chmod(output.c_str(), mode), 0);

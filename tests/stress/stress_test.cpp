@@ -57,7 +57,8 @@ TEST_P(Stress, SixteenThreadsGiveTheSerialResults) {
             waiting.fetch_sub(1);
             while (waiting.load() > 0) std::this_thread::yield();
             const auto prefill = static_cast<float>(t) - 8.5f;
-            for (int round = 0; round < kRounds && failures[t].empty(); ++round) {
+            std::string& failure = failures[static_cast<size_t>(t)];
+            for (int round = 0; round < kRounds && failure.empty(); ++round) {
                 const size_t input = static_cast<size_t>(t * 7 + round * 13) % serial.size();
                 const Serial& s = serial[input];
                 // Half the threads chain the two calls, half call function 2
@@ -71,15 +72,15 @@ TEST_P(Stress, SixteenThreadsGiveTheSerialResults) {
                 const int64_t g =
                     FirstDifference(segments.data(), s.segments.data(), segments.size());
                 if (m >= 0 || g >= 0) {
-                    failures[t] = "input " + std::to_string(input) + ": function " +
-                                  (m >= 0 ? "1" : "2") + " differs at bar " +
-                                  std::to_string(m >= 0 ? m : g);
+                    failure = "input " + std::to_string(input) + ": function " +
+                              (m >= 0 ? "1" : "2") + " differs at bar " +
+                              std::to_string(m >= 0 ? m : g);
                 }
             }
         });
     }
     for (std::thread& thread : threads) thread.join();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
+    for (size_t t = 0; t < failures.size(); ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, Stress, ::testing::Values(&LinkedPlugin, &LoadedSharedPlugin),
