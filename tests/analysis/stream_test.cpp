@@ -354,6 +354,77 @@ TEST(Stream, ReadsAfterManyCallsSeeWhatReadsAfterEachCallSee) {
     }
 }
 
+// A read after updates evaluates the calls before the last one from the
+// values that the last update replaced. Bar 3 opens spanning bar 2 (merged
+// with it) and closes on one side of it, which makes bar 2 a top (or a
+// bottom) only with the last update; the high (or the low) alone decides.
+TEST(Stream, ReadsAfterUpdatesTellWhatTheLastUpdateChanged) {
+    enum Action { Append, Update, Read };
+    struct Call {
+        Action action;
+        float high, low;
+    };
+    struct Extreme {
+        const char* name;
+        std::vector<Call> bars;  // bars 0 to 2
+        Call opens, between, closes;
+        int32_t kind;
+        float value;
+    };
+    const Extreme extremes[] = {
+        {"top, the high decides",
+         {{Append, 10, 8}, {Append, 12, 10}, {Append, 14, 12}},
+         {Append, 15, 11},
+         {Update, 14.5f, 11},
+         {Update, 13, 11},
+         STROKESEG_TOP,
+         14.0f},
+        {"bottom, the low decides",
+         {{Append, 14, 12}, {Append, 12, 10}, {Append, 10, 8}},
+         {Append, 11, 7},
+         {Update, 11, 7.5f},
+         {Update, 11, 9},
+         STROKESEG_BOTTOM,
+         8.0f},
+    };
+    const Call read{Read, 0, 0};
+    for (const Extreme& e : extremes) {
+        const std::vector<std::pair<const char*, std::vector<Call>>> orders = {
+            {"appended and updated since the read", {read, e.opens, e.closes, read}},
+            {"updated twice since the read", {e.opens, read, e.between, e.closes, read}},
+            {"every bar and the update in one read", {e.opens, e.closes, read}},
+        };
+        for (const auto& [order, last] : orders) {
+            SCOPED_TRACE(std::string(e.name) + ", " + order);
+            std::vector<Call> calls = e.bars;
+            calls.insert(calls.end(), last.begin(), last.end());
+            Stream seldom(strokeseg_stream_new()), always(strokeseg_stream_new());
+            for (const Call& call : calls) {
+                for (strokeseg_stream* s : {seldom.get(), always.get()}) {
+                    if (call.action == Append) {
+                        ASSERT_EQ(strokeseg_stream_append(s, call.high, call.low, 0.0f),
+                                  STROKESEG_OK);
+                    } else if (call.action == Update) {
+                        ASSERT_EQ(strokeseg_stream_update_last(s, call.high, call.low, 0.0f),
+                                  STROKESEG_OK);
+                    }
+                }
+                strokeseg_stream_change_count(always.get());
+                if (call.action == Read) {
+                    ASSERT_TRUE(SameStream(seldom.get(), always.get()));
+                }
+            }
+            const std::vector<strokeseg_change> changes = Changes(seldom.get());
+            ASSERT_EQ(changes.size(), 1u);
+            EXPECT_EQ(changes[0].level, STROKESEG_STROKE);
+            EXPECT_EQ(changes[0].action, STROKESEG_ADDED);
+            EXPECT_EQ(changes[0].kind, e.kind);
+            EXPECT_EQ(changes[0].bar, 2);
+            EXPECT_TRUE(SameBits(changes[0].value, e.value));
+        }
+    }
+}
+
 TEST(Stream, RefusesWhatItCannotDo) {
     Stream stream(strokeseg_stream_new());
     EXPECT_EQ(strokeseg_stream_update_last(stream.get(), 1, 1, 1), STROKESEG_NO_BAR);

@@ -60,6 +60,13 @@ TEST(CsvPrices, ReadsEveryAcceptedForm) {
          "date,open,high,low,close,volume\r2021-03-01,1,2,0.5,1.5,10,,\r\r"
          "2021-03-02,1.25,2.5,1,2,20, \r",
          false, true, true},
+        {"no newline after the last row",
+         "date,open,high,low,close,volume\n2021-03-01,1,2,0.5,1.5,10\n2021-03-02,1.25,2.5,1,2,20",
+         false, true, true},
+        {"CRLF, and a quoted last cell with no line end after it",
+         "date,open,high,low,close,volume\r\n2021-03-01,1,2,0.5,1.5,10\r\n"
+         "2021-03-02,1.25,2.5,1,2,\"20\"",
+         false, true, true},
     };
     for (const CsvForm& form : forms) {
         SCOPED_TRACE(form.name);
@@ -125,6 +132,9 @@ TEST(CsvPrices, NamesTheFileAndTheLineOfEachError) {
          "or remove it"},
         {"impossible date", header + "2021-02-29,1,2,1,1\n",
          "f.csv:2: not a date: '2021-02-29'; write dates as YYYY-MM-DD (also read: YYYY/MM/DD, "
+         "YYYY.MM.DD, YYYYMMDD, DD.MM.YYYY, MM/DD/YYYY, DD-Mon-YY)"},
+        {"no leap day in 1900, year last", header + "28.02.1900,1,2,1,1\n29.02.1900,1,2,1,1\n",
+         "f.csv:3: not a date: '29.02.1900'; write dates as YYYY-MM-DD (also read: YYYY/MM/DD, "
          "YYYY.MM.DD, YYYYMMDD, DD.MM.YYYY, MM/DD/YYYY, DD-Mon-YY)"},
         {"bad time", "date,time,open,high,low\n2021-03-01,24:00,1,2,1\n",
          "f.csv:2: not a time of day at a whole minute: '24:00'; write times as HH:MM"},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar.h"
 #include "price_fixtures.h"
 #include "price_readers.h"
 #include "price_text.h"
@@ -43,17 +44,34 @@ uint32_t FloatBits(float v) {
     return bits;
 }
 
+// Every field in its place, and in a file that runs newest first every
+// field turned round with the dates.
 TEST(TdxRecords, ReadsEveryFieldOfDailyAndMinuteRecords) {
-    const std::vector<FixtureBar> days = SwingBars(40);
-    const PriceRead day = ReadDayRecords(DayBytes(days), "f.day");
-    ASSERT_TRUE(ReadOk(day)) << day.error;
-    EXPECT_TRUE(day.messages.empty());
-    ExpectSameBars(day.history, days, false);
-
+    std::vector<FixtureBar> days = SwingBars(40);
+    // From 2000-02-12 on, through the leap day of a year divisible by 400.
+    for (size_t i = 0; i < days.size(); ++i) {
+        days[i].date = DateOfDayNumber(11000 + static_cast<int64_t>(i));
+    }
     const std::vector<FixtureBar> minutes = SwingBars(100, true);
-    const PriceRead minute = ReadMinuteRecords(MinuteBytes(minutes), "f.lc5");
-    ASSERT_TRUE(ReadOk(minute)) << minute.error;
-    ExpectSameBars(minute.history, minutes, true);
+    for (const bool daily : {true, false}) {
+        SCOPED_TRACE(daily ? "daily" : "minutes");
+        const std::vector<FixtureBar>& bars = daily ? days : minutes;
+        const auto read = [daily](const std::vector<FixtureBar>& b) {
+            return daily ? ReadDayRecords(DayBytes(b), "f")
+                         : ReadMinuteRecords(MinuteBytes(b), "f");
+        };
+        const PriceRead oldestFirst = read(bars);
+        ASSERT_TRUE(ReadOk(oldestFirst)) << oldestFirst.error;
+        EXPECT_TRUE(oldestFirst.messages.empty());
+        ExpectSameBars(oldestFirst.history, bars, !daily);
+
+        const PriceRead newestFirst = read(std::vector<FixtureBar>(bars.rbegin(), bars.rend()));
+        ASSERT_TRUE(ReadOk(newestFirst)) << newestFirst.error;
+        EXPECT_EQ(
+            newestFirst.messages,
+            std::vector<std::string>{"f: note: the bars run newest first; reordered oldest first"});
+        ExpectSameBars(newestFirst.history, bars, !daily);
+    }
 }
 
 // 1234 in a .day file and "12.34" in a CSV file are the same float.
@@ -130,6 +148,9 @@ TEST(TdxRecords, NamesTheRecordAndItsByteOffsetOfEachError) {
         {"empty", true, "", "f: no price bars"},
         {"daily impossible date", true, Patched(day, 2, 0, 20210229),
          "f: record 3 at byte 64: impossible date 20210229" + damaged},
+        {"daily leap day of a century year not divisible by 400", true,
+         Patched(Patched(day, 0, 0, 19000228), 1, 0, 19000229),
+         "f: record 2 at byte 32: impossible date 19000229" + damaged},
         {"daily zero date", true, Patched(day, 0, 0, 0),
          "f: record 1 at byte 0: impossible date 0" + damaged},
         {"daily date past the end of the month before", true, Patched(day, 3, 0, 20210332),

@@ -66,6 +66,10 @@ TEST(TextLayouts, YearLastDatesAreDecidedByTheWholeColumn) {
          {20210403, 20210404},
          "f.csv: note: dates are read as DD.MM.YYYY: no day above 12 tells day and month apart; "
          "write the dates as YYYY-MM-DD if they are MM.DD.YYYY"},
+        {"dots, the leap day of 2000",
+         "28.02.2000,1,2,1\n29.02.2000,1,2,1\n01.03.2000,1,2,1\n",
+         {20000228, 20000229, 20000301},
+         "f.csv: note: dates are read as DD.MM.YYYY (line 2 has 28 first)"},
         {"both ways in one file",
          "13/04/2021,1,2,1\n04/14/2021,1,2,1\n",
          {},
