@@ -26,7 +26,7 @@ std::vector<strokeseg_point> PointsOf(const std::vector<float>& values, int prov
     for (size_t i = 0; i < values.size(); ++i) {
         points.push_back({static_cast<int32_t>(2 * i),
                           i % 2 == 0 ? STROKESEG_TOP : STROKESEG_BOTTOM, values[i],
-                          i + provisional >= values.size() ? 1 : 0});
+                          i + static_cast<size_t>(provisional) >= values.size() ? 1 : 0});
     }
     return points;
 }
