@@ -86,7 +86,8 @@ int32_t ExpectSameSteps(const std::vector<float>& high, const std::vector<float>
     Lane lane{};
     int32_t compared = 0;
     for (int32_t j = 1; j < static_cast<int32_t>(high.size()); ++j) {
-        const strokeseg::StrokeStep step = strokeseg::FeedStrokeBar(&machine, j, high[j], low[j]);
+        const auto b = static_cast<size_t>(j);
+        const strokeseg::StrokeStep step = strokeseg::FeedStrokeBar(&machine, j, high[b], low[b]);
         if (!joined) {
             joined = machine.open.direction != strokeseg::MergeNone &&
                      machine.choice.middleSide != strokeseg::SideNeither;
@@ -96,7 +97,7 @@ int32_t ExpectSameSteps(const std::vector<float>& high, const std::vector<float>
         int32_t lastBar = 0;
         float lastValue = 0.0f;
         const float madeFinal =
-            strokeseg::LaneStep<OneLane>(&lane, high[j], low[j], j - 1, &lastBar, &lastValue);
+            strokeseg::LaneStep<OneLane>(&lane, high[b], low[b], j - 1, &lastBar, &lastValue);
         strokeseg::StrokeMachine saved;
         strokeseg::SaveLanes<OneLane>(lane, &saved);
         EXPECT_EQ(std::memcmp(&saved, &machine, sizeof machine), 0) << "bar " << j;
