@@ -58,18 +58,15 @@ void DrawUpTo(Polyline* line, int32_t upTo) {
     line->count -= upTo;
 }
 
-// The extremes the step writes, drawn as they become final.
-struct PolylineExtremes {
-    Polyline* line;
+void Append(Polyline* line, int32_t bar, float value) {
+    if (line->count == kHeldExtremes) DrawUpTo(line, kHeldExtremes - 1);
+    line->held[line->count++] = Extreme{bar, value};
+}
 
-    void Write(int32_t bar, FractalKind, float value) const {
-        if (line->count == kHeldExtremes) DrawUpTo(line, kHeldExtremes - 1);
-        line->held[line->count++] = Extreme{bar, value};
-    }
-    // A written extreme replaced by a further one: it is the last one
-    // written, and never drawn (drawing waits for the extreme after it).
-    void TakeBack(int32_t) const { --line->count; }
-};
+// A written extreme replaced by a further one: it is the last one written.
+void TakeBack(Polyline* line, int32_t bar) {
+    if (line->count > 0 && line->held[line->count - 1].bar == bar) --line->count;
+}
 
 }  // namespace
 
@@ -79,7 +76,6 @@ void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexc
     line.drawnTo = 0;
     line.count = 0;
     SegmentFractal lastfx = StartSegmentFractal();
-    PolylineExtremes extremes{&line};
     // The strokes as the marks complete them, the last kStrokeRing of them:
     // the step for stroke s reads strokes s - 3 to s + 2, and runs as soon as
     // the mark that ends stroke s + 2 is found (MarkSegmentEndpoints runs it
@@ -97,8 +93,16 @@ void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexc
         const int32_t s = markCount - 3;
         ++markCount;
         if (s < 3) return;
-        ExamineSegmentStroke(&lastfx, ring[RingPlace(s - 3)], ring[RingPlace(s - 2)],
-                             ring[RingPlace(s)], ring[RingPlace(s + 2)], &extremes);
+        // The step's outcome is followed here rather than through
+        // ExamineSegmentStroke: in the 32-bit DLL the shared driver kept the
+        // polyline in memory and measured 4 to 10% slower.
+        const SegmentStep step =
+            StepSegmentStroke(&lastfx, ring[RingPlace(s - 3)], ring[RingPlace(s - 2)],
+                              ring[RingPlace(s)], ring[RingPlace(s + 2)]);
+        if (!step.accepted) return;
+        if (step.clearedBar >= 0) TakeBack(&line, step.clearedBar);
+        if (step.confirmedBar >= 0) Append(&line, step.confirmedBar, step.confirmedValue);
+        if (!lastfx.pending) Append(&line, lastfx.bar, lastfx.value);
     });
     // An extreme still held back here is dropped.
     if (line.count > 0) DrawUpTo(&line, line.count - 1);
