@@ -47,17 +47,29 @@ struct ChartPoint {
     bool provisional = false;
 };
 
+// Stroke endpoints and stroke-level zones, or segment extremes and
+// segment-level zones.
+enum class Level { Stroke, Segment };
+
 // A pivot zone: the band from zd to zg where three or more consecutive
 // strokes (or segments) overlap, from the bar of its first point to the bar
 // of the last point of its last stroke. An open zone has no stroke that left
 // the band yet: it is drawn on through the last bar.
-enum class ZoneLevel { Stroke, Segment };
 struct ChartZone {
-    ZoneLevel level;
+    Level level;
     int32_t firstBar, lastBar;  // indexes into ChartInput::bars
     float zd, zg;
     bool ended = false;
     bool provisional = false;
+};
+
+// A row of the as-of history, for its chart: a stroke endpoint or segment
+// extreme that the results at bars appearedAt to disappearedAt - 1 held
+// (disappearedAt -1: the result on all bars still holds it).
+struct ChartKnownPoint {
+    Level level;
+    ChartPoint point;
+    int32_t appearedAt, disappearedAt;
 };
 
 enum class CandleColours { RedUp, GreenUp };
@@ -85,6 +97,11 @@ struct ChartInput {
     // The pivot zones, stroke level first, each level in bar order. Both
     // the SVG and the page draw them under the candles.
     std::vector<ChartZone> zones;
+    // The as-of history's rows, in the order of appearedAt (empty but for
+    // the chart of `history`): each point still held gets a dotted line
+    // from its bar to the bar at which it became known, and a square there;
+    // each place where a vanished one stood a grey ring.
+    std::vector<ChartKnownPoint> asOf;
     bool intraday = false;   // the labels and the page show times of day
     bool hasVolume = false;  // the page shows a volume pane
     CandleColours colours = CandleColours::RedUp;

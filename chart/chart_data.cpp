@@ -46,6 +46,9 @@ void ForEachPrice(const ChartInput& input, Visit visit) {
             if (IsDrawablePrice(point.value)) visit(point.value);
         }
     }
+    for (const ChartKnownPoint& row : input.asOf) {
+        if (IsDrawablePrice(row.point.value)) visit(row.point.value);
+    }
     for (const ChartZone& zone : input.zones) {
         for (const float price : {zone.zd, zone.zg}) {
             if (IsDrawablePrice(price)) visit(price);

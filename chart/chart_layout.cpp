@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <set>
+#include <tuple>
 
 namespace strokeseg::chart {
 
@@ -61,6 +64,36 @@ bool IsDrawableZone(const ChartZone& zone, size_t barCount) {
     return zone.firstBar >= 0 && zone.firstBar <= zone.lastBar &&
            static_cast<size_t>(zone.lastBar) < barCount && IsDrawablePrice(zone.zd) &&
            IsDrawablePrice(zone.zg) && zone.zd < zone.zg;
+}
+
+std::vector<AsOfRole> AsOfRoles(const ChartInput& input) {
+    const size_t n = input.bars.size();
+    // A place: level, bar, kind and the value's bits.
+    const auto placeOf = [](const ChartKnownPoint& row) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &row.point.value, sizeof bits);
+        return std::make_tuple(row.level, row.point.bar, row.point.kind, bits);
+    };
+    std::set<decltype(placeOf(input.asOf.front()))> drawn;
+    std::vector<AsOfRole> roles(input.asOf.size(), AsOfRole::Off);
+    const auto onChart = [n](const ChartKnownPoint& row) {
+        return row.point.bar >= 0 && static_cast<size_t>(row.point.bar) < n &&
+               row.appearedAt >= row.point.bar && static_cast<size_t>(row.appearedAt) < n &&
+               IsDrawablePrice(row.point.value);
+    };
+    for (size_t i = 0; i < roles.size(); ++i) {
+        const ChartKnownPoint& row = input.asOf[i];
+        if (onChart(row) && row.disappearedAt < 0) {
+            roles[i] = AsOfRole::Known;
+            drawn.insert(placeOf(row));
+        }
+    }
+    for (size_t i = 0; i < roles.size(); ++i) {
+        const ChartKnownPoint& row = input.asOf[i];
+        if (!onChart(row) || row.disappearedAt < 0) continue;
+        roles[i] = drawn.insert(placeOf(row)).second ? AsOfRole::Vanished : AsOfRole::Repeat;
+    }
+    return roles;
 }
 
 std::vector<ChartPoint> SegmentTail(const ChartInput& input) {

@@ -27,6 +27,15 @@ std::vector<ChartPoint> SegmentTail(const ChartInput& input);
 // has drawable prices and a positive width.
 bool IsDrawableZone(const ChartZone& zone, size_t barCount);
 
+// How the chart of an as-of history shows each of its rows.
+enum class AsOfRole {
+    Known,     // still held: a dotted line from its bar to appearedAt, a square there
+    Vanished,  // a ring where it stood (once for each place not held at the end)
+    Repeat,    // vanished where a ring or a held point is drawn already
+    Off,       // off the chart or without a drawable value
+};
+std::vector<AsOfRole> AsOfRoles(const ChartInput& input);
+
 struct ChartLayout {
     double width = 0.0, height = 0.0;
     double plotLeft = 0.0, plotTop = 0.0, plotWidth = 0.0, plotHeight = 0.0;

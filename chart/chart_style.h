@@ -26,8 +26,9 @@ constexpr const char* kTitleColour = "#1d2330";
 constexpr const char* kAxisTextColour = "#4f5665";
 constexpr const char* kFontFamily = "DejaVu Sans, Verdana, Arial, sans-serif";
 
-inline const char* ZoneColour(ZoneLevel level) {
-    return level == ZoneLevel::Stroke ? kStrokeColour : kSegmentColour;
+// The colour of a level's line, zones and as-of marks.
+inline const char* ZoneColour(Level level) {
+    return level == Level::Stroke ? kStrokeColour : kSegmentColour;
 }
 
 inline const char* UpColour(CandleColours colours) {

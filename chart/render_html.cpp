@@ -82,12 +82,35 @@ std::string ZonesObject(const std::vector<ChartZone>& zones, size_t barCount, in
         last.push_back(zone.lastBar);
         zg.push_back(top);
         zd.push_back(bottom);
-        flags += static_cast<char>('0' + (zone.level == ZoneLevel::Segment ? 1 : 0) +
+        flags += static_cast<char>('0' + (zone.level == Level::Segment ? 1 : 0) +
                                    (zone.ended ? 2 : 0) + (zone.provisional ? 4 : 0));
     }
     return "{\"first\":\"" + DeltaColumn(first) + "\",\"last\":\"" + DeltaColumn(last) +
            "\",\"zg\":\"" + DeltaColumn(zg) + "\",\"zd\":\"" + DeltaColumn(zd) + "\",\"flags\":\"" +
            flags + "\"}";
+}
+
+// The as-of history's rows, in their order: bar, value in ticks, appearedAt,
+// disappearedAt + 1 (0 for a row still held). Flags: a letter each, 'a' plus
+// 1 for the segment level, 2 for a bottom, 4 times the AsOfRole.
+std::string AsOfObject(const ChartInput& input, int decimals) {
+    const std::vector<AsOfRole> roles = AsOfRoles(input);
+    std::vector<int64_t> bars, values, appeared, disappeared;
+    std::string flags;
+    for (size_t i = 0; i < roles.size(); ++i) {
+        if (roles[i] == AsOfRole::Off) continue;
+        const ChartKnownPoint& row = input.asOf[i];
+        bars.push_back(row.point.bar);
+        values.push_back(TicksOf(row.point.value, decimals));
+        appeared.push_back(row.appearedAt);
+        disappeared.push_back(int64_t{row.disappearedAt} + 1);
+        flags += static_cast<char>('a' + (row.level == Level::Segment ? 1 : 0) +
+                                   (row.point.kind == PointKind::Bottom ? 2 : 0) +
+                                   4 * static_cast<int>(roles[i]));
+    }
+    return "{\"bar\":\"" + DeltaColumn(bars) + "\",\"value\":\"" + DeltaColumn(values) +
+           "\",\"appeared\":\"" + DeltaColumn(appeared) + "\",\"disappeared\":\"" +
+           DeltaColumn(disappeared) + "\",\"flags\":\"" + flags + "\"}";
 }
 
 std::string ChartData(const ChartInput& input) {
@@ -112,6 +135,7 @@ std::string ChartData(const ChartInput& input) {
     data += ",\"segments\":" + PointsObject(input.segmentExtremes, n, decimals);
     data += ",\"segmentTail\":" + PointsObject(SegmentTail(input), n, decimals);
     data += ",\"zones\":" + ZonesObject(input.zones, n, decimals);
+    data += ",\"asOf\":" + AsOfObject(input, decimals);
     data += "}";
     return data;
 }

@@ -298,8 +298,7 @@ void AppendZones(const ChartInput& input, const ChartLayout& layout, std::string
         const int32_t end = zone.ended ? zone.lastBar : layout.barCount - 1;
         const bool light = !zone.ended || zone.provisional;
         const double left = BarX(layout, zone.firstBar), top = PriceY(layout, zone.zg);
-        std::string name =
-            zone.level == ZoneLevel::Stroke ? "zone stroke-zone" : "zone segment-zone";
+        std::string name = zone.level == Level::Stroke ? "zone stroke-zone" : "zone segment-zone";
         if (!zone.ended) name += " open";
         if (zone.provisional) name += " provisional";
         *svg += "<rect" + Attr("class", name) + Attr("x", N(left)) + Attr("y", N(top)) +
@@ -323,6 +322,31 @@ void AppendSegmentTail(const ChartInput& input, const ChartLayout& layout, std::
         points += Point(layout, point.bar, point.value);
     }
     *svg += Polyline("segment-tail", kSegmentColour, kSegmentWidth, points, LineDash::Dashed);
+}
+
+// The chart of an as-of history: when each point became known, and where
+// the vanished ones stood.
+void AppendAsOf(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
+    if (input.asOf.empty()) return;
+    const std::vector<AsOfRole> roles = AsOfRoles(input);
+    *svg += "<g class=\"as-of\" stroke-width=\"1\">";
+    for (size_t i = 0; i < roles.size(); ++i) {
+        const ChartKnownPoint& row = input.asOf[i];
+        const double x = BarX(layout, row.point.bar), y = PriceY(layout, row.point.value);
+        if (roles[i] == AsOfRole::Known) {
+            const double known = BarX(layout, row.appearedAt);
+            const char* colour = ZoneColour(row.level);
+            *svg += "<line class=\"known-after\"" + Attr("x1", N(x)) + Attr("y1", N(y)) +
+                    Attr("x2", N(known)) + Attr("y2", N(y)) + Attr("stroke", colour) +
+                    " stroke-dasharray=\"1 2\"/><rect class=\"known\"" + Attr("x", N(known - 2.5)) +
+                    Attr("y", N(y - 2.5)) + " width=\"5\" height=\"5\"" + Attr("fill", colour) +
+                    "/>";
+        } else if (roles[i] == AsOfRole::Vanished) {
+            *svg += "<circle class=\"vanished\"" + Attr("cx", N(x)) + Attr("cy", N(y)) +
+                    " r=\"3\" fill=\"none\"" + Attr("stroke", kPlainColour) + "/>";
+        }
+    }
+    *svg += "</g>\n";
 }
 
 void AppendNoDataNote(const ChartInput& input, const ChartLayout& layout, std::string* svg) {
@@ -359,6 +383,7 @@ std::string SvgElement(const ChartInput& input, const ChartLayout& layout) {
         AppendStrokes(input, layout, &svg);
         AppendSegments(input, layout, &svg);
         AppendSegmentTail(input, layout, &svg);
+        AppendAsOf(input, layout, &svg);
     }
     if (DrawableCount(input) == 0) AppendNoDataNote(input, layout, &svg);
     svg += "</svg>";

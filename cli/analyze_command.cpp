@@ -8,9 +8,11 @@
 #include "exit_codes.h"
 #include "native_path.h"
 #include "output_file.h"
+#include "output_paths.h"
 #include "price_analysis.h"
 #include "price_file.h"
 #include "result_formats.h"
+#include "zone_table.h"
 
 namespace strokeseg::cli {
 
@@ -41,29 +43,16 @@ bool ChooseJson(const AnalyzeOptions& options, bool* json, std::string* error) {
     return true;
 }
 
-// Refuses outputs that would replace the input or each other.
-bool CheckOutputs(const AnalyzeOptions& options, std::string* error) {
-    const bool toFile = !IsStandardOutput(options.output);
-    for (const std::string* path : {&options.output, &options.chart}) {
-        if (path->empty() || (path == &options.output && !toFile)) continue;
-        if (*path == options.input || SameFile(*path, options.input)) {
-            *error = *path + ": this is the input file; choose another output name";
-            return false;
-        }
-    }
-    if (toFile && !options.chart.empty() &&
-        (options.chart == options.output || SameFile(options.chart, options.output))) {
-        *error = options.chart + ": the chart and the result cannot be the same file";
-        return false;
-    }
-    return true;
-}
-
 int Analyze(const AnalyzeOptions& options) {
     std::string error;
     bool json = false;
     if (!ChooseJson(options, &json, &error)) return Fail(error, kExitUsage);
-    if (!CheckOutputs(options, &error)) return Fail(error, kExitUsage);
+    if (!CheckOutputPaths(
+            options.input,
+            {{options.output, "result"}, {options.chart, "chart"}, {options.zones, "zone table"}},
+            &error)) {
+        return Fail(error, kExitUsage);
+    }
 
     readers::PriceRead read;
     ThirdSeries third = ThirdSeries::Close;
@@ -94,7 +83,7 @@ int Analyze(const AnalyzeOptions& options) {
     // result goes to its temporary file chunk by chunk as it is formatted;
     // only for standard output is it held whole until the end. A file not
     // committed is removed when its PendingFile goes, on every way out.
-    PendingFile resultFile, chartFile;
+    PendingFile resultFile, chartFile, zonesFile;
     const bool toFile = !IsStandardOutput(options.output);
     std::string standardOutput;
     bool ok = !toFile || resultFile.Open(options.output, &error);
@@ -114,7 +103,11 @@ int Analyze(const AnalyzeOptions& options) {
         ok = result.Finish() && (!toFile || resultFile.Close(&error));
     }
     if (ok && !options.chart.empty()) ok = chartFile.WriteWhole(options.chart, chart, &error);
-    ok = ok && resultFile.Commit(&error) && chartFile.Commit(&error);
+    if (ok && !options.zones.empty()) {
+        ok =
+            zonesFile.WriteWhole(options.zones, ZoneTableCsv(read.history, analysis.zones), &error);
+    }
+    ok = ok && resultFile.Commit(&error) && chartFile.Commit(&error) && zonesFile.Commit(&error);
     if (!ok) return Fail(error);
     if (!toFile && !WriteStandardOutput(standardOutput, &error)) return Fail(error);
     return kExitOk;

@@ -12,6 +12,7 @@ struct AnalyzeOptions {
     std::string output;  // "" or "-": standard output
     bool json = false;
     std::string chart;  // "" for none
+    std::string zones;  // the zone table's file, "" for none
     bool chartGreenUp = false;
     int64_t chartLast = -1;  // -1: all bars up to the chart's limit
     std::string third = "close";

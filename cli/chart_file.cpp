@@ -95,6 +95,19 @@ strokeseg::chart::ChartInput ChartInputFor(const ChartRequest& request, const st
     }
     AddPoints(analysis.strokeEndpoints, first, bars, &input.strokeEndpoints);
     AddPoints(analysis.segmentExtremes, first, bars, &input.segmentExtremes);
+    for (const strokeseg_zone& zone : analysis.zones) {
+        // A zone that ended before the first bar shown is left out; one that
+        // began before it starts at that bar.
+        const auto lastBar = static_cast<size_t>(zone.lastBar);
+        if (zone.ended && lastBar < first) continue;
+        const auto shift = [first](int32_t bar) {
+            return static_cast<int32_t>(std::max(static_cast<size_t>(bar), first) - first);
+        };
+        input.zones.push_back(chart::ChartZone{
+            zone.level == STROKESEG_STROKE ? chart::Level::Stroke : chart::Level::Segment,
+            shift(zone.firstBar), shift(zone.lastBar), zone.zd, zone.zg, zone.ended != 0,
+            zone.provisional != 0});
+    }
     const auto& held = analysis.heldSegmentExtreme;
     if (held && static_cast<size_t>(held->bar) >= first) {
         input.heldSegmentExtreme = PointOf(*held, first);
@@ -102,17 +115,21 @@ strokeseg::chart::ChartInput ChartInputFor(const ChartRequest& request, const st
     return input;
 }
 
+bool ChartNameIsPage(const std::string& path, bool* page, std::string* error) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    *page = extension == ".html" || extension == ".htm";
+    if (*page || extension == ".svg") return true;
+    *error = path + ": a chart is written as .svg, .html or .htm";
+    return false;
+}
+
 bool RenderChartFor(const ChartRequest& request, const std::string& title,
                     const readers::PriceHistory& history, const Analysis& analysis,
                     std::string* content, std::string* warning, std::string* error) {
-    std::string extension = std::filesystem::path(request.path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const bool page = extension == ".html" || extension == ".htm";
-    if (!page && extension != ".svg") {
-        *error = request.path + ": a chart is written as .svg, .html or .htm";
-        return false;
-    }
+    bool page = false;
+    if (!ChartNameIsPage(request.path, &page, error)) return false;
     const chart::ChartInput input = ChartInputFor(request, title, history, analysis, warning);
     *content = page ? chart::RenderChartHtml(input) : chart::RenderChartSvg(input);
     return true;

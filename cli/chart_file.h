@@ -27,6 +27,10 @@ strokeseg::chart::ChartInput ChartInputFor(const ChartRequest& request, const st
                                            const readers::PriceHistory& history,
                                            const Analysis& analysis, std::string* warning);
 
+// Whether a chart of this name is the page (.html, .htm) or SVG (.svg);
+// false with a message for any other name.
+bool ChartNameIsPage(const std::string& path, bool* page, std::string* error);
+
 // False with a message for a name that is neither .svg nor .html/.htm. A
 // history longer than kChartBarLimit without `last` gets a chart of its last
 // kChartBarLimit bars and a warning saying how to choose.

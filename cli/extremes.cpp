@@ -1,12 +1,12 @@
 #include "extremes.h"
 
+#include <cstddef>
+
 #include "common/series.h"
 #include "segment_chain.h"
 #include "strokeseg/analysis.h"
 
 namespace strokeseg::cli {
-
-namespace {
 
 std::vector<Extreme> ExtremesOf(const strokeseg_lists* lists, int32_t level) {
     std::vector<Extreme> extremes;
@@ -22,26 +22,7 @@ std::vector<Extreme> ExtremesOf(const strokeseg_lists* lists, int32_t level) {
     return extremes;
 }
 
-}  // namespace
-
 const char* KindName(ExtremeKind kind) { return kind == ExtremeKind::Top ? "top" : "bottom"; }
-
-bool ListExtremes(const readers::PriceHistory& history, const float* third,
-                  std::vector<Extreme>* strokeEndpoints, std::vector<Extreme>* segmentExtremes,
-                  std::string* error) {
-    strokeseg_lists* lists = nullptr;
-    const int result =
-        strokeseg_analyze(static_cast<int32_t>(readers::BarCount(history)), history.high.data(),
-                          history.low.data(), third, nullptr, nullptr, &lists);
-    if (result != STROKESEG_OK) {
-        *error = "no memory for the lists of endpoints and extremes";
-        return false;
-    }
-    *strokeEndpoints = ExtremesOf(lists, STROKESEG_STROKE);
-    *segmentExtremes = ExtremesOf(lists, STROKESEG_SEGMENT);
-    strokeseg_lists_free(lists);
-    return true;
-}
 
 bool HeldSegmentExtreme(const std::vector<float>& marks, Extreme* held) {
     std::vector<analysis::Mark> list;

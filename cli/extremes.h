@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "price_history.h"
+#include "strokeseg/analysis.h"
 
 namespace strokeseg::cli {
 
@@ -28,13 +29,8 @@ struct Extreme {
 
 const char* KindName(ExtremeKind kind);  // "top" or "bottom"
 
-// Every stroke endpoint on bars 1 to n - 2 (the first and the last bar carry
-// the third series, not endpoints), whatever its value, and every extreme
-// of the segment line, oldest first. False with a message when there is no
-// memory for them.
-bool ListExtremes(const readers::PriceHistory& history, const float* third,
-                  std::vector<Extreme>* strokeEndpoints, std::vector<Extreme>* segmentExtremes,
-                  std::string* error);
+// The stroke endpoints (STROKESEG_STROKE) or segment extremes of lists.
+std::vector<Extreme> ExtremesOf(const strokeseg_lists* lists, int32_t level);
 
 // The segment extreme that function 2 holds back at the end of marks (its
 // output series 1), waiting for the next opposite extreme to confirm it:

@@ -7,12 +7,16 @@
 
 #include "calendar.h"
 #include "exit_codes.h"
+#include "native_path.h"
 #include "output_file.h"
+#include "output_paths.h"
 #include "price_analysis.h"
 #include "price_file.h"
 #include "reader_common.h"
+#include "result_formats.h"
 #include "strokeseg/analysis.h"
 #include "text_append.h"
+#include "zone_table.h"
 
 namespace strokeseg::cli {
 
@@ -21,17 +25,6 @@ namespace {
 int Fail(const std::string& message, int code = kExitFailed) {
     std::fprintf(stderr, "strokeseg: %s\n", message.c_str());
     return code;
-}
-
-// The bar's index, then its date (and time); empty cells for -1.
-void AppendBar(const readers::PriceHistory& history, int32_t bar, std::string* csv) {
-    *csv += std::to_string(bar);
-    *csv += ',';
-    if (bar >= 0) *csv += readers::FormatDate(history.date[static_cast<size_t>(bar)]);
-    if (history.intraday) {
-        *csv += ',';
-        if (bar >= 0) *csv += readers::FormatTime(history.minute[static_cast<size_t>(bar)]);
-    }
 }
 
 }  // namespace
@@ -48,16 +41,40 @@ std::string HistoryCsv(const readers::PriceHistory& history, const strokeseg_row
         const strokeseg_row& r = rows[i];
         csv += r.level == STROKESEG_STROKE ? "stroke," : "segment,";
         csv += r.kind == STROKESEG_TOP ? "top," : "bottom,";
-        AppendBar(history, r.bar, &csv);
+        AppendBarCells(history, r.bar, &csv);
         csv += ',';
         csv.append(value, readers::WriteFloat(value, r.value));
         csv += ',';
-        AppendBar(history, r.appearedAt, &csv);
+        AppendBarCells(history, r.appearedAt, &csv);
         csv += ',';
-        AppendBar(history, r.disappearedAt, &csv);
+        AppendBarCells(history, r.disappearedAt, &csv);
         csv += '\n';
     }
     return csv;
+}
+
+strokeseg::chart::ChartInput AsOfChartInput(const ChartRequest& request, const std::string& title,
+                                            const readers::PriceHistory& history,
+                                            const Analysis& analysis, const strokeseg_row* rows,
+                                            int32_t count, std::string* warning) {
+    chart::ChartInput input = ChartInputFor(request, title, history, analysis, warning);
+    const auto first = static_cast<int64_t>(readers::BarCount(history) - input.bars.size());
+    for (int32_t i = 0; i < count; ++i) {
+        const strokeseg_row& r = rows[i];
+        // Rows of points before the bars shown are left out.
+        if (r.bar < first) continue;
+        const auto shift = [first](int32_t bar) {
+            return bar < 0 ? bar : static_cast<int32_t>(bar - first);
+        };
+        input.asOf.push_back(chart::ChartKnownPoint{
+            r.level == STROKESEG_STROKE ? chart::Level::Stroke : chart::Level::Segment,
+            chart::ChartPoint{
+                shift(r.bar),
+                r.kind == STROKESEG_TOP ? chart::PointKind::Top : chart::PointKind::Bottom, r.value,
+                r.disappearedAt < 0},
+            shift(r.appearedAt), shift(r.disappearedAt)});
+    }
+    return input;
 }
 
 namespace {
@@ -65,9 +82,15 @@ namespace {
 int History(const HistoryOptions& options) {
     std::string error;
     const bool toFile = !IsStandardOutput(options.output);
-    if (toFile && (options.output == options.input || SameFile(options.output, options.input))) {
-        return Fail(options.output + ": this is the input file; choose another output name",
-                    kExitUsage);
+    if (!CheckOutputPaths(
+            options.input,
+            {{options.output, "table"}, {options.zones, "zone history"}, {options.chart, "chart"}},
+            &error)) {
+        return Fail(error, kExitUsage);
+    }
+    bool page = false;
+    if (!options.chart.empty() && !ChartNameIsPage(options.chart, &page, &error)) {
+        return Fail(error, kExitUsage);
     }
     readers::PriceRead read;
     ThirdSeries third = ThirdSeries::Close;
@@ -84,20 +107,44 @@ int History(const HistoryOptions& options) {
     std::vector<float> zeros;
     const float* thirdSeries = ThirdSeriesOf(history, third, &zeros);
     if (thirdSeries == nullptr) return Fail(options.input + ": no close column");
+    const auto count = static_cast<int32_t>(bars);
 
     strokeseg_history* table = nullptr;
-    if (strokeseg_history_build(static_cast<int32_t>(bars), history.high.data(), history.low.data(),
-                                thirdSeries, &table) != STROKESEG_OK) {
+    if (strokeseg_history_build(count, history.high.data(), history.low.data(), thirdSeries,
+                                &table) != STROKESEG_OK) {
         return Fail(options.input + ": out of memory; nothing was written");
     }
     const std::string csv =
         HistoryCsv(history, strokeseg_history_rows(table), strokeseg_history_count(table));
+    std::string chart;
+    if (!options.chart.empty()) {
+        Analysis analysis;
+        if (!ListResult(history, thirdSeries, &analysis, &error)) {
+            strokeseg_history_free(table);
+            return Fail(options.input + ": " + error);
+        }
+        std::string warning;
+        const chart::ChartInput input = AsOfChartInput(
+            ChartRequest{options.chart, false, -1},
+            readers::Utf8Name(readers::PathOf(options.input).filename()) + ", as of each bar",
+            history, analysis, strokeseg_history_rows(table), strokeseg_history_count(table),
+            &warning);
+        if (!warning.empty()) std::fprintf(stderr, "strokeseg: %s\n", warning.c_str());
+        chart = page ? chart::RenderChartHtml(input) : chart::RenderChartSvg(input);
+    }
     strokeseg_history_free(table);
 
-    if (!toFile) return WriteStandardOutput(csv, &error) ? kExitOk : Fail(error);
-    PendingFile file;  // removed unless committed
-    const bool ok = file.WriteWhole(options.output, csv, &error) && file.Commit(&error);
-    return ok ? kExitOk : Fail(error);
+    std::string zoneCsv;  // ZONE HISTORY
+
+    // Every file is written in full before any of them is put in place.
+    PendingFile file, zoneFile, chartFile;  // removed unless committed
+    bool ok = !toFile || file.WriteWhole(options.output, csv, &error);
+    if (ok && !options.zones.empty()) ok = zoneFile.WriteWhole(options.zones, zoneCsv, &error);
+    if (ok && !options.chart.empty()) ok = chartFile.WriteWhole(options.chart, chart, &error);
+    ok = ok && file.Commit(&error) && zoneFile.Commit(&error) && chartFile.Commit(&error);
+    if (!ok) return Fail(error);
+    if (!toFile && !WriteStandardOutput(csv, &error)) return Fail(error);
+    return kExitOk;
 }
 
 }  // namespace

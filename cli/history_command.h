@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "price_analysis.h"
+#include "chart.h"
+#include "chart_file.h"
 #include "price_history.h"
 #include "strokeseg/analysis.h"
 
@@ -18,6 +21,8 @@ struct HistoryOptions {
     bool thirdAsked = false;
     std::string format;  // "" by the extension
     int32_t priceScale = 100;
+    std::string zones;  // the zone history's file, "" for none
+    std::string chart;  // the as-of chart, "" for none
 };
 
 // level,kind,bar,date[,time],value,appeared_at,appeared_date[,appeared_time],
@@ -26,6 +31,13 @@ struct HistoryOptions {
 // the result on the whole file still holds.
 std::string HistoryCsv(const readers::PriceHistory& history, const strokeseg_row* rows,
                        int32_t count);
+
+// The chart of the as-of history: the bars with the result on all of them,
+// and each row's point where it stood and the bar at which it became known.
+strokeseg::chart::ChartInput AsOfChartInput(const ChartRequest& request, const std::string& title,
+                                            const readers::PriceHistory& history,
+                                            const Analysis& analysis, const strokeseg_row* rows,
+                                            int32_t count, std::string* warning);
 
 // The exit code (exit_codes.h), with a message on stderr for a failure.
 int RunHistory(const HistoryOptions& options);

@@ -115,6 +115,8 @@ int Run(int argc, char** argv) {
                              "segment extremes");
     CLI::Option* chartOption = analyzeCommand->add_option("--chart", analyze.chart,
                                                           "write a chart: FILE.svg or FILE.html");
+    analyzeCommand->add_option("--zones", analyze.zones,
+                               "write the pivot zones of both levels as a CSV table");
     std::string colours = "red-up";
     analyzeCommand
         ->add_option("--colors", colours,
@@ -154,6 +156,11 @@ int Run(int argc, char** argv) {
         ->required();
     historyCommand->add_option("-o,--output", history.output, "table file; - or none: stdout");
     AddFormatOption(historyCommand, &history.format);
+    historyCommand->add_option("--zones", history.zones,
+                               "write the as-of history of the pivot zones as a CSV table");
+    historyCommand->add_option("--chart", history.chart,
+                               "write a chart of when each endpoint became known: FILE.svg or "
+                               "FILE.html");
     AddReadingOptions(historyCommand, &history.third, &history.priceScale, &historyThird);
 
     std::vector<std::string> arguments = Arguments(argc, argv);

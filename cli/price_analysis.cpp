@@ -33,6 +33,36 @@ const float* ThirdSeriesOf(const readers::PriceHistory& history, ThirdSeries thi
     return readers::HasClose(history) ? history.close.data() : nullptr;
 }
 
+bool ListResult(const readers::PriceHistory& history, const float* third, Analysis* analysis,
+                std::string* error) {
+    const size_t bars = readers::BarCount(history);
+    const bool series = analysis->strokes.size() != bars;
+    if (series) {
+        analysis->strokes.assign(bars, 0.0f);
+        analysis->segments.assign(bars, 0.0f);
+    }
+    strokeseg_lists* lists = nullptr;
+    if (strokeseg_analyze(static_cast<int32_t>(bars), history.high.data(), history.low.data(),
+                          third, series ? analysis->strokes.data() : nullptr,
+                          series ? analysis->segments.data() : nullptr, &lists) != STROKESEG_OK) {
+        *error = "no memory for the lists of endpoints and extremes";
+        return false;
+    }
+    analysis->strokeEndpoints = ExtremesOf(lists, STROKESEG_STROKE);
+    analysis->segmentExtremes = ExtremesOf(lists, STROKESEG_SEGMENT);
+    analysis->zones.clear();
+    for (const int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
+        const strokeseg_zone* zones = strokeseg_lists_zones(lists, level);
+        analysis->zones.insert(analysis->zones.end(), zones,
+                               zones + strokeseg_lists_zone_count(lists, level));
+    }
+    strokeseg_lists_free(lists);
+    Extreme held{};
+    analysis->heldSegmentExtreme.reset();
+    if (HeldSegmentExtreme(analysis->strokes, &held)) analysis->heldSegmentExtreme = held;
+    return true;
+}
+
 bool Analyse(const CalcLibrary& library, const readers::PriceHistory& history, ThirdSeries third,
              Analysis* analysis, std::string* error) {
     const size_t bars = readers::BarCount(history);
@@ -56,13 +86,7 @@ bool Analyse(const CalcLibrary& library, const readers::PriceHistory& history, T
     // host would, as valid series.
     library.segments(dataLen, analysis->segments.data(), analysis->strokes.data(),
                      history.low.data(), thirdSeries);
-    if (!ListExtremes(history, thirdSeries, &analysis->strokeEndpoints, &analysis->segmentExtremes,
-                      error)) {
-        return false;
-    }
-    Extreme held{};
-    if (HeldSegmentExtreme(analysis->strokes, &held)) analysis->heldSegmentExtreme = held;
-    return true;
+    return ListResult(history, thirdSeries, analysis, error);
 }
 
 }  // namespace strokeseg::cli

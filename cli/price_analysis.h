@@ -21,6 +21,8 @@ struct Analysis {
     std::vector<Extreme> segmentExtremes;
     // The segment extreme held back at the end, when function 2 holds one.
     std::optional<Extreme> heldSegmentExtreme;
+    // The pivot zones of both lists, stroke level first, each in bar order.
+    std::vector<strokeseg_zone> zones;
 };
 
 // Reads the price file and chooses its third series from the word asked
@@ -34,6 +36,15 @@ bool ReadPricesAndThird(const std::string& input, const std::string& format, int
 // *zeros. Null when the history lacks it.
 const float* ThirdSeriesOf(const readers::PriceHistory& history, ThirdSeries third,
                            std::vector<float>* zeros);
+
+// Every stroke endpoint on bars 1 to n - 2 (the first and the last bar carry
+// the third series, not endpoints), whatever its value, every extreme of the
+// segment line, oldest first, the zones and the held extreme, from the
+// analysis library; when analysis holds no series yet, both series from it
+// as well (equal to function 1's and function 2's). False with a message
+// when there is no memory for them.
+bool ListResult(const readers::PriceHistory& history, const float* third, Analysis* analysis,
+                std::string* error);
 
 // False with a message when the history does not fit the calling frame or
 // lacks the third series asked for.

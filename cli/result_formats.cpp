@@ -7,6 +7,7 @@
 #include "parallel_rows.h"
 #include "reader_common.h"
 #include "text_append.h"
+#include "zone_table.h"
 
 namespace strokeseg::cli {
 
@@ -92,6 +93,16 @@ const char* ThirdSeriesName(ThirdSeries third) {
         case ThirdSeries::Close: break;
     }
     return "close";
+}
+
+void AppendBarCells(const readers::PriceHistory& history, int32_t bar, std::string* csv) {
+    *csv += std::to_string(bar);
+    *csv += ',';
+    if (bar >= 0) *csv += readers::FormatDate(history.date[static_cast<size_t>(bar)]);
+    if (history.intraday) {
+        *csv += ',';
+        if (bar >= 0) *csv += readers::FormatTime(history.minute[static_cast<size_t>(bar)]);
+    }
 }
 
 std::string BarLabel(const readers::PriceHistory& history, size_t b) {
@@ -190,6 +201,8 @@ void WriteAnalysisJson(const std::string& fileName, const readers::PriceHistory&
     json->Append(bars ? "\n  ]" : "]");
     AppendExtremes(json, "strokeEndpoints", history, analysis.strokeEndpoints);
     AppendExtremes(json, "segmentExtremes", history, analysis.segmentExtremes);
+    json->Append(",\n  \"zones\": [" + ZonesJson(history, analysis.zones, "    ") +
+                 (analysis.zones.empty() ? "]" : "\n  ]"));
     json->Append("\n}\n");
 }
 

@@ -2,12 +2,14 @@
 
 #include "reader_common.h"
 #include "result_formats.h"
+#include "zone_table.h"
 
 namespace strokeseg::cli {
 
 std::string ScanSummaryHeader() {
     return "file,bars,first_date,last_date,stroke_endpoints,segment_extremes,"
-           "last_extreme_kind,last_extreme_date,last_extreme_value,last_stroke\n";
+           "last_extreme_kind,last_extreme_date,last_extreme_value,last_stroke,stroke_zone,"
+           "segment_zone\n";
 }
 
 std::string CsvCell(const std::string& text) {
@@ -38,6 +40,16 @@ std::string ScanSummaryRow(const std::string& file, const readers::PriceHistory&
     row += ",";
     if (analysis.strokeEndpoints.size() >= 2) {
         row += analysis.strokeEndpoints.back().kind == ExtremeKind::Top ? "up" : "down";
+    }
+    for (const int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
+        row += ",";
+        const strokeseg_zone* last = nullptr;
+        for (const strokeseg_zone& zone : analysis.zones) {
+            if (zone.level == level) last = &zone;
+        }
+        if (last != nullptr) {
+            row += PlaceAgainstZone(*last, history.high[bars - 1], history.low[bars - 1]);
+        }
     }
     return row + "\n";
 }

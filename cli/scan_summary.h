@@ -9,11 +9,15 @@
 namespace strokeseg::cli {
 
 // file,bars,first_date,last_date,stroke_endpoints,segment_extremes,
-// last_extreme_kind,last_extreme_date,last_extreme_value,last_stroke
+// last_extreme_kind,last_extreme_date,last_extreme_value,last_stroke,
+// stroke_zone,segment_zone
 std::string ScanSummaryHeader();
 
 // last_stroke is up when the last stroke endpoint is a top (the last stroke
 // rose to it), down when it is a bottom, empty without two endpoints.
+// stroke_zone and segment_zone tell where the last bar stands against the
+// last zone of the level: inside, above or below (see PlaceAgainstZone),
+// empty without a zone.
 std::string ScanSummaryRow(const std::string& file, const readers::PriceHistory& history,
                            const Analysis& analysis);
 

@@ -286,6 +286,83 @@
   var zoneViews = [zoneView];
   candles.attachPrimitive({ paneViews: function () { return zoneViews; } });
 
+  // The as-of history (the chart of `history`): a dotted line from each
+  // point still held to the bar at which it became known and a square
+  // there, a grey ring where a vanished one stood; the legend names what
+  // became known and what vanished at the bar under the crosshair.
+  var asOf = (function (list) {
+    var count = list.flags.length;
+    var bars = deltaColumn(list.bar, count), values = deltaColumn(list.value, count);
+    var appeared = deltaColumn(list.appeared, count);
+    var disappeared = deltaColumn(list.disappeared, count);
+    var rows = [], byAppeared = {}, byDisappeared = {};
+    for (var i = 0; i < count; ++i) {
+      var flag = list.flags.charCodeAt(i) - 97;
+      var row = { bar: bars[i], ticks: values[i], appeared: appeared[i],
+                  disappeared: disappeared[i] - 1, level: flag & 1, top: (flag & 2) === 0,
+                  role: flag >> 2 };
+      rows.push(row);
+      (byAppeared[row.appeared] = byAppeared[row.appeared] || []).push(row);
+      if (row.disappeared >= 0) {
+        (byDisappeared[row.disappeared] = byDisappeared[row.disappeared] || []).push(row);
+      }
+    }
+    return { rows: rows, byAppeared: byAppeared, byDisappeared: byDisappeared };
+  })(data.asOf);
+  var KNOWN = 0, VANISHED = 1;
+  var asOfLayer = {
+    draw: function (target) {
+      if (asOf.rows.length === 0) return;
+      var scale = chart.timeScale();
+      var range = scale.getVisibleLogicalRange();
+      if (!range) return;
+      target.useBitmapCoordinateSpace(function (scope) {
+        var context = scope.context;
+        var h = scope.horizontalPixelRatio, v = scope.verticalPixelRatio;
+        var size = Math.max(2, Math.round(2 * h));
+        context.lineWidth = Math.max(1, Math.floor(h));
+        asOf.rows.forEach(function (row) {
+          if (row.role > VANISHED || row.bar > range.to) return;
+          if ((row.role === KNOWN ? row.appeared : row.bar) < range.from) return;
+          var x = scale.logicalToCoordinate(row.bar);
+          var y = candles.priceToCoordinate(price(row.ticks));
+          if (x === null || y === null) return;
+          x = Math.round(x * h);
+          y = Math.round(y * v);
+          if (row.role === VANISHED) {
+            context.strokeStyle = data.colours.plain;
+            context.beginPath();
+            context.arc(x, y, size + 1, 0, 2 * Math.PI);
+            context.stroke();
+            return;
+          }
+          var known = Math.round(scale.logicalToCoordinate(row.appeared) * h);
+          var colour = zoneColours[row.level];
+          context.strokeStyle = colour;
+          context.setLineDash([h, 2 * h]);
+          context.beginPath();
+          context.moveTo(x, y + 0.5);
+          context.lineTo(known, y + 0.5);
+          context.stroke();
+          context.setLineDash([]);
+          context.fillStyle = colour;
+          context.fillRect(known - size, y - size, 2 * size + 1, 2 * size + 1);
+        });
+      });
+    },
+  };
+  var asOfViews = [{ renderer: function () { return asOfLayer; } }];
+  candles.attachPrimitive({ paneViews: function () { return asOfViews; } });
+  function asOfText(rows) {
+    if (!rows) return null;
+    var names = rows.slice(0, 3).map(function (row) {
+      return (row.level ? "segment " : "stroke ") + (row.top ? "top " : "bottom ") +
+        text(row.ticks) + " of " + timeText(timeOf(row.bar));
+    });
+    if (rows.length > 3) names.push("+" + (rows.length - 3));
+    return names.join(", ");
+  }
+
   // Markers at the stroke endpoints, in the segment colour where a segment
   // turns; their values only where the bars are wide enough to read them.
   var segmentBars = {};
@@ -366,6 +443,9 @@
     if (volume) field("V", isFinite(volume[bar]) ? String(volume[bar]) : "\u2013");
     field("stroke", lineText(lineValue(strokePoints, bar)), "stroke");
     field("segment", lineText(lineValue(segmentLinePoints, bar)), "segment");
+    var known = asOfText(asOf.byAppeared[bar]), gone = asOfText(asOf.byDisappeared[bar]);
+    if (known) field("known", known, "known");
+    if (gone) field("vanished", gone, "vanished");
     [["stroke zone", "stroke"], ["segment zone", "segment"]].forEach(function (name, level) {
       if (zoneLevels[level].length === 0) return;
       var zone = zoneAt(zoneLevels[level], bar);
@@ -393,5 +473,5 @@
   // For tests and for the console: the chart and its series.
   window.strokesegChart = { chart: chart, candles: candles, volumes: volumes,
                             strokes: strokeLine, segments: segmentLine, markers: markers,
-                            barAt: barAt, zones: zoneLevels };
+                            barAt: barAt, zones: zoneLevels, asOf: asOf };
 })();

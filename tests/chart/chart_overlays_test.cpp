@@ -32,8 +32,8 @@ std::vector<const XmlElement*> Zones(const XmlElement& svg) {
 // bar 3 between bar 5's low (9) and bar 7's high (10.5).
 ChartInput ZoneFixture() {
     ChartInput input = TenBarFixture();
-    input.zones = {{ZoneLevel::Stroke, 1, 6, 11.0f, 12.5f, true, false},
-                   {ZoneLevel::Segment, 3, 7, 9.0f, 10.5f, false, true}};
+    input.zones = {{Level::Stroke, 1, 6, 11.0f, 12.5f, true, false},
+                   {Level::Segment, 3, 7, 9.0f, 10.5f, false, true}};
     return input;
 }
 
@@ -99,10 +99,10 @@ TEST(ChartZones, ThePageCarriesTheBandsInTicksWithTheirFlags) {
 // chart is drawn as without it.
 TEST(ChartZones, ZonesOffTheChartOrWithoutABandAreLeftOut) {
     const ChartZone unplaceable[] = {
-        {ZoneLevel::Stroke, -1, 4, 11, 12},       {ZoneLevel::Stroke, 4, 10, 11, 12, true},
-        {ZoneLevel::Stroke, 5, 4, 11, 12, true},  {ZoneLevel::Segment, 1, 4, kNaN, 12, true},
-        {ZoneLevel::Segment, 1, 4, 12, 12, true}, {ZoneLevel::Segment, 1, 4, 12, 11, true},
-        {ZoneLevel::Stroke, 1, 4, 0, 12, true},   {ZoneLevel::Stroke, 1, 4, 11, INFINITY, true}};
+        {Level::Stroke, -1, 4, 11, 12},       {Level::Stroke, 4, 10, 11, 12, true},
+        {Level::Stroke, 5, 4, 11, 12, true},  {Level::Segment, 1, 4, kNaN, 12, true},
+        {Level::Segment, 1, 4, 12, 12, true}, {Level::Segment, 1, 4, 12, 11, true},
+        {Level::Stroke, 1, 4, 0, 12, true},   {Level::Stroke, 1, 4, 11, INFINITY, true}};
     const std::string plain = RenderChartSvg(TenBarFixture());
     for (const ChartZone& zone : unplaceable) {
         SCOPED_TRACE(std::to_string(zone.firstBar) + ".." + std::to_string(zone.lastBar) + " " +
@@ -214,6 +214,45 @@ TEST(SegmentTail, TheGoogleHistoryShowsItsHeldTopAndTheLiveLeg) {
     EXPECT_TRUE(endpoint);
     EXPECT_EQ(tail[2].bar, n - 1);
     EXPECT_EQ(tail[2].value, input.bars.back().close);
+}
+
+// The chart of an as-of history: a point still held is drawn once, with the
+// bar at which it became known; a vanished one leaves a ring where it stood,
+// once for each place, and none where the point stands at the end anyway.
+TEST(AsOfChart, HeldPointsAndEachPlaceOfAVanishedOneAreDrawnOnce) {
+    ChartInput input = TenBarFixture();
+    const ChartPoint top{2, PointKind::Top, 14}, bottom{6, PointKind::Bottom, 8};
+    const ChartPoint early{5, PointKind::Bottom, 9};
+    input.asOf = {
+        {Level::Stroke, top, 4, -1},     // held since bar 4
+        {Level::Stroke, early, 6, 7},    // stood at bar 5, moved on at bar 7
+        {Level::Stroke, early, 8, 9},    // came back and went again: the same place
+        {Level::Stroke, bottom, 7, 8},   // vanished, but held again below
+        {Level::Stroke, bottom, 9, -1},  //
+        {Level::Segment, early, 6, 7},   // the same place at the other level
+        {Level::Stroke, {4, PointKind::Top, kNaN}, 5, 6},  // no value to draw
+        {Level::Stroke, {8, PointKind::Top, 12}, 10, -1},  // known after the last bar
+        {Level::Stroke, {-1, PointKind::Top, 12}, 3, 4},   // off the chart
+    };
+    const std::vector<AsOfRole> expected = {
+        AsOfRole::Known,    AsOfRole::Vanished, AsOfRole::Repeat, AsOfRole::Repeat, AsOfRole::Known,
+        AsOfRole::Vanished, AsOfRole::Off,      AsOfRole::Off,    AsOfRole::Off};
+    EXPECT_EQ(AsOfRoles(input), expected);
+
+    const XmlDocument document = ParseOrFail(RenderChartSvg(input));
+    const std::vector<Wick> wicks = Wicks(document.root);
+    const auto known = FindByName(document.root, "rect", "known");
+    ASSERT_EQ(known.size(), 2u);
+    // The square stands at the bar where the point became known, at its price.
+    EXPECT_NEAR(std::stod(known[0]->Attribute("x")) + 2.5, wicks[4].x, kPixel);
+    EXPECT_NEAR(std::stod(known[0]->Attribute("y")) + 2.5, wicks[2].top, kPixel);
+    EXPECT_EQ(FindByName(document.root, "line", "known-after").size(), 2u);
+    const auto rings = FindByName(document.root, "circle", "vanished");
+    ASSERT_EQ(rings.size(), 2u);
+    EXPECT_NEAR(std::stod(rings[0]->Attribute("cx")), wicks[5].x, kPixel);
+    EXPECT_NEAR(std::stod(rings[0]->Attribute("cy")), wicks[5].bottom, kPixel);
+    // The page leaves out only what cannot be drawn.
+    EXPECT_EQ(PageData(RenderChartHtml(input))["asOf"]["flags"], "agkkch");
 }
 
 }  // namespace

@@ -14,7 +14,10 @@ tool's result has them, in the precision of the file. Then what users
 reported of the page, each a row of REPORTED below, checked on every page:
 markers at the line's own price, zooming out to the whole history, no
 price label cut at the top of a pane, and the segment line going on to the
-last bar. Size, bytes per bar and load time of each page are printed, not
+last bar; and inside a zone the legend shows the band that the zone table
+has. The chart of the Google history's as-of table (history --chart) holds
+every row, and its legend names what became known and what vanished at a
+bar. Size, bytes per bar and load time of each page are printed, not
 checked.
 
 Fails (never skips) when Chromium is missing.
@@ -83,12 +86,15 @@ def analyse(tool, data, out_dir):
     name = os.path.splitext(os.path.basename(data))[0]
     page = os.path.join(out_dir, name + ".html")
     result = os.path.join(out_dir, name + ".result.csv")
+    zones = os.path.join(out_dir, name + ".zones.csv")
     started = time.monotonic()
-    subprocess.run([tool, "analyze", data, "-o", result, "--chart", page], check=True,
-                   timeout=120)
+    subprocess.run([tool, "analyze", data, "-o", result, "--chart", page, "--zones", zones],
+                   check=True, timeout=120)
     with open(result) as file:
         rows = list(csv.DictReader(file))
-    return page, rows, time.monotonic() - started
+    with open(zones) as file:
+        zone_rows = list(csv.DictReader(file))
+    return page, rows, zone_rows, time.monotonic() - started
 
 
 def visible_range(browser):
@@ -143,7 +149,7 @@ CUT_LABELS = """
 """
 
 
-def markers_off_the_line(browser, rows, first):
+def markers_off_the_line(browser, rows, first, zones, decimals):
     """Markers at the stroke endpoints stand at the line's vertex: at the
     endpoint's own price, which for the endpoint of a run of merged bars is
     not its bar's high or low."""
@@ -169,7 +175,7 @@ def markers_off_the_line(browser, rows, first):
     return "%d of %d endpoints off their bar's high or low" % (result["merged"], result["count"])
 
 
-def wheel_out_to_the_whole_history(browser, rows, first):
+def wheel_out_to_the_whole_history(browser, rows, first, zones, decimals):
     """Wheel turns away from the screen show, in the end, every bar."""
     n = len(rows)
     x, y = WIDTH // 2, HEIGHT // 3
@@ -186,7 +192,7 @@ def wheel_out_to_the_whole_history(browser, rows, first):
         n, browser.evaluate("strokesegChart.chart.timeScale().options().barSpacing"))
 
 
-def button_shows_the_whole_history_and_the_first_view(browser, rows, first):
+def button_shows_the_whole_history_and_the_first_view(browser, rows, first, zones, decimals):
     n = len(rows)
     box = browser.evaluate("(function () { var r = document.getElementById('whole')"
                            ".getBoundingClientRect(); return [r.left + r.width / 2,"
@@ -205,13 +211,13 @@ def button_shows_the_whole_history_and_the_first_view(browser, rows, first):
     return ""
 
 
-def no_label_cut_at_a_pane_top(browser, rows, first):
+def no_label_cut_at_a_pane_top(browser, rows, first, zones, decimals):
     cut = browser.evaluate(CUT_LABELS)
     check(not cut, "a price label is cut at the top of pane row %r" % cut)
     return ""
 
 
-def segment_line_reaches_the_last_bar(browser, rows, first):
+def segment_line_reaches_the_last_bar(browser, rows, first, zones, decimals):
     """The segment line goes on past its last written extreme, dashed, through
     the extreme held back at the end, to the last bar."""
     if not any(float(row["segment"]) > 0 for row in rows):
@@ -223,6 +229,48 @@ def segment_line_reaches_the_last_bar(browser, rows, first):
     return ""
 
 
+def hover(browser, bar):
+    """Brings the bar into view and moves the crosshair onto it; the legend's
+    text."""
+    browser.evaluate("strokesegChart.chart.timeScale().setVisibleLogicalRange("
+                     "{from: %d, to: %d})" % (bar - 60, bar + 60))
+    settle(browser)
+    x, y = browser.evaluate(
+        "(function () { var box = document.getElementById('chart').getBoundingClientRect();"
+        " return [box.left + strokesegChart.chart.timeScale().logicalToCoordinate(%d),"
+        " box.top + 100]; })()" % bar)
+    browser.mouse("mouseMoved", x, y)
+    settle(browser)
+    legend = browser.evaluate(
+        "(function () { var l = document.getElementById('legend');"
+        " return [Number(l.getAttribute('data-bar')), l.textContent]; })()")
+    check(legend[0] == bar, "hovering bar %d shows the legend of bar %r" % (bar, legend[0]))
+    return legend[1]
+
+
+def zone_bands_in_the_legend(browser, rows, first, zones, decimals):
+    """Inside a zone that ended, the legend shows its band as the zone table
+    has it, for each level; the page draws the bands in their colours."""
+    shown = []
+    for level in ("stroke", "segment"):
+        ended = [z for z in zones if z["level"] == level and z["ended"] == "1"
+                 and int(z["last_bar"]) - int(z["first_bar"]) >= 2]
+        if not ended:
+            continue
+        zone = ended[len(ended) // 2]
+        bar = (int(zone["first_bar"]) + int(zone["last_bar"])) // 2
+        band = "%s zone %.*f\u2013%.*f" % (level, decimals, float(zone["zd"]), decimals,
+                                           float(zone["zg"]))
+        text = hover(browser, bar)
+        check(band in text, "inside the zone of bars %s to %s the legend lacks %r: %s"
+              % (zone["first_bar"], zone["last_bar"], band, text))
+        shown.append(level)
+    drawn = browser.evaluate("[strokesegChart.zones[0].length, strokesegChart.zones[1].length]")
+    check(drawn == [sum(z["level"] == level for z in zones) for level in ("stroke", "segment")],
+          "the page holds %r zones, the table %d" % (drawn, len(zones)))
+    return "%d zones, bands of %s zones in the legend" % (len(zones), " and ".join(shown) or "no")
+
+
 # What users reported, one row each: a name and a check of the open page,
 # which returns a note to print.
 REPORTED = [
@@ -231,21 +279,70 @@ REPORTED = [
     ("segment line to the last bar", segment_line_reaches_the_last_bar),
     ("button: whole history, then the first view", button_shows_the_whole_history_and_the_first_view),
     ("wheel out to the whole history", wheel_out_to_the_whole_history),
+    ("zone bands in the legend", zone_bands_in_the_legend),
 ]
 
 
-def check_page(page, rows, decimals, screenshot):
+def page_problems(browser, url):
+    """Requests that left the page, exceptions and console errors."""
+    problems = []
+    for event in browser.events:
+        method, params = event["method"], event.get("params", {})
+        if method == "Network.requestWillBeSent" and params["request"]["url"] != url:
+            problems.append("request to " + params["request"]["url"])
+        elif method == "Runtime.exceptionThrown":
+            problems.append("exception: %s" % params["exceptionDetails"].get("text"))
+        elif method == "Runtime.consoleAPICalled" and params["type"] in ("error", "assert"):
+            problems.append("console error: %r" % params["args"])
+        elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
+            problems.append("log error: " + params["entry"]["text"])
+    return problems
+
+
+def open_page(browser, page):
     url = "file://" + os.path.abspath(page)
+    for domain in ("Page", "Runtime", "Network", "Log"):
+        browser.call(domain + ".enable")
+    browser.call("Network.emulateNetworkConditions", offline=True, latency=0,
+                 downloadThroughput=-1, uploadThroughput=-1)
+    started = time.monotonic()
+    browser.call("Page.navigate", url=url)
+    browser.wait_for("window.strokesegChart !== undefined")
+    settle(browser)
+    return url, time.monotonic() - started
+
+
+def check_history_page(tool, data, out_dir):
+    """The chart of the as-of history: every row of the table on the page,
+    and the legend at a bar names what became known there and what vanished."""
+    page = os.path.join(out_dir, "history.html")
+    table = os.path.join(out_dir, "history.csv")
+    subprocess.run([tool, "history", data, "-o", table, "--chart", page], check=True,
+                   timeout=120)
+    with open(table) as file:
+        rows = list(csv.DictReader(file))
     with Browser(WIDTH, HEIGHT) as browser:
-        for domain in ("Page", "Runtime", "Network", "Log"):
-            browser.call(domain + ".enable")
-        browser.call("Network.emulateNetworkConditions", offline=True, latency=0,
-                     downloadThroughput=-1, uploadThroughput=-1)
-        started = time.monotonic()
-        browser.call("Page.navigate", url=url)
-        browser.wait_for("window.strokesegChart !== undefined")
-        settle(browser)
-        load_seconds = time.monotonic() - started
+        url, load_seconds = open_page(browser, page)
+        check(browser.evaluate("strokesegChart.asOf.rows.length") == len(rows),
+              "the page holds another number of rows than the table's %d" % len(rows))
+        held = [r for r in rows if r["disappeared_at"] == "-1"]
+        gone = [r for r in rows if r["disappeared_at"] != "-1"]
+        check(held and gone, "the history should have rows still held and vanished ones")
+        for row, field, word in ((held[len(held) // 2], "appeared_at", "known"),
+                                 (gone[len(gone) // 2], "disappeared_at", "vanished")):
+            text = hover(browser, int(row[field]))
+            expected = "%s %s %s %s of %s" % (word, row["level"], row["kind"],
+                                              "%.2f" % float(row["value"]), row["date"])
+            check(expected in " ".join(text.split()),
+                  "at bar %s the legend lacks %r: %s" % (row[field], expected, text))
+        problems = page_problems(browser, url)
+        check(not problems, "; ".join(problems))
+        return "%d rows, %d still held, loaded in %.2f s" % (len(rows), len(held), load_seconds)
+
+
+def check_page(page, rows, zones, decimals, screenshot):
+    with Browser(WIDTH, HEIGHT) as browser:
+        url, load_seconds = open_page(browser, page)
 
         if screenshot:
             browser.screenshot(screenshot)
@@ -312,21 +409,11 @@ def check_page(page, rows, decimals, screenshot):
             check(len(number.split(".")[1]) == decimals,
                   "a line value in another precision than the prices: %s" % legend[1])
 
-        problems = []
-        for event in browser.events:
-            method, params = event["method"], event.get("params", {})
-            if method == "Network.requestWillBeSent" and params["request"]["url"] != url:
-                problems.append("request to " + params["request"]["url"])
-            elif method == "Runtime.exceptionThrown":
-                problems.append("exception: %s" % params["exceptionDetails"].get("text"))
-            elif method == "Runtime.consoleAPICalled" and params["type"] in ("error", "assert"):
-                problems.append("console error: %r" % params["args"])
-            elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
-                problems.append("log error: " + params["entry"]["text"])
+        problems = page_problems(browser, url)
         notes = []
         for name, reported in REPORTED:
             try:
-                note = reported(browser, rows, first)
+                note = reported(browser, rows, first, zones, decimals)
             except Failure as failure:
                 raise Failure("%s: %s" % (name, failure))
             if note:
@@ -355,7 +442,7 @@ def main():
     for data in files:
         name = os.path.basename(data)
         try:
-            page, rows, tool_seconds = analyse(options.tool, data, options.out)
+            page, rows, zones, tool_seconds = analyse(options.tool, data, options.out)
             size = os.path.getsize(page)
             with open(page, encoding="utf-8") as file:
                 text = file.read()
@@ -363,7 +450,7 @@ def main():
             check(data_block is not None, "the page has no data block")
             shot = (os.path.join(options.screenshots, os.path.splitext(name)[0] + ".png")
                     if options.screenshots else None)
-            load, legend = check_page(page, rows, decimals_of(data), shot)
+            load, legend = check_page(page, rows, zones, decimals_of(data), shot)
             print("%s: %d bars, page %.0f KB (data %.1f bytes per bar), strokeseg %.2f s, "
                   "loaded in %.2f s; legend: %s"
                   % (name, len(rows), size / 1024, len(data_block.group(1)) / len(rows),
@@ -371,7 +458,13 @@ def main():
         except (Failure, BrowserError, subprocess.SubprocessError, OSError) as error:
             failures += 1
             print("FAIL %s: %s" % (name, error), file=sys.stderr)
-    print("%d passed, %d failed" % (len(files) - failures, failures))
+    try:
+        print("history chart of %s: %s" % (SAMPLES[0], check_history_page(
+            options.tool, os.path.join(options.data, SAMPLES[0]), options.out)))
+    except (Failure, BrowserError, subprocess.SubprocessError, OSError) as error:
+        failures += 1
+        print("FAIL history chart: %s" % error, file=sys.stderr)
+    print("%d passed, %d failed" % (len(files) + 1 - failures, failures))
     sys.exit(1 if failures else 0)
 
 

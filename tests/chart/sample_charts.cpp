@@ -43,12 +43,9 @@ cli::Analysis Analyse(const readers::PriceHistory& history) {
     Function(STROKESEG_CALC_SEGMENTS)(count, analysis.segments.data(), analysis.strokes.data(),
                                       history.high.data(), history.low.data());
     std::string error;
-    if (!cli::ListExtremes(history, history.close.data(), &analysis.strokeEndpoints,
-                           &analysis.segmentExtremes, &error)) {
+    if (!cli::ListResult(history, history.close.data(), &analysis, &error)) {
         throw std::runtime_error(error);
     }
-    cli::Extreme held{};
-    if (cli::HeldSegmentExtreme(analysis.strokes, &held)) analysis.heldSegmentExtreme = held;
     return analysis;
 }
 

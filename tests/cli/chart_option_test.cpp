@@ -103,6 +103,27 @@ TEST(ChartOption, PageHoldsTheBarsAndListsOfTheResult) {
             EXPECT_TRUE(std::islower(flags.front())) << flags;
         }
     }
+    // The zones are the result's, in its order, with its bars, bands and
+    // flags.
+    const nlohmann::json& zones = result["zones"];
+    const std::string flags = page["zones"]["flags"];
+    ASSERT_EQ(flags.size(), zones.size());
+    ASSERT_GE(zones.size(), 2u);
+    const auto first = chart::DecodeDeltaColumn(page["zones"]["first"], flags.size());
+    const auto last = chart::DecodeDeltaColumn(page["zones"]["last"], flags.size());
+    const auto zd = chart::DecodeDeltaColumn(page["zones"]["zd"], flags.size());
+    const double scale = std::pow(10.0, page["decimals"].get<int>());
+    for (size_t i = 0; i < zones.size(); ++i) {
+        const nlohmann::json& z = zones[i];
+        EXPECT_EQ(first[i], z["firstBar"].get<int64_t>()) << i;
+        EXPECT_EQ(last[i], z["lastBar"].get<int64_t>()) << i;
+        EXPECT_FLOAT_EQ(static_cast<float>(static_cast<double>(zd[i]) / scale),
+                        z["zd"].get<float>())
+            << i;
+        EXPECT_EQ(flags[i] - '0', (z["level"] == "segment" ? 1 : 0) + (z["ended"] ? 2 : 0) +
+                                      (z["provisional"] ? 4 : 0))
+            << i;
+    }
 }
 
 // Past the limit the page shows the last bars and says so; --last chooses

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "price_analysis.h"
 #include "price_file.h"
 #include "segments/segments.h"
 #include "strokes/strokes.h"
@@ -17,6 +20,12 @@ using namespace strokeseg::readers;
 using namespace strokeseg::cli;
 
 namespace {
+
+uint32_t Bits(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 PriceHistory HighLow(const std::vector<float>& high, const std::vector<float>& low) {
     PriceHistory h;
@@ -64,9 +73,18 @@ void CheckAgainstCore(const PriceHistory& h) {
     strokeseg::MarkSegmentEndpoints(
         table.data(), strokeseg::BuildStrokeTable(n, strokes.data(), table.data()), written.data());
 
-    std::vector<Extreme> endpoints, extremes;
+    Analysis analysis;
     std::string error;
-    ASSERT_TRUE(ListExtremes(h, third.data(), &endpoints, &extremes, &error)) << error;
+    ASSERT_TRUE(ListResult(h, third.data(), &analysis, &error)) << error;
+    const std::vector<Extreme>& endpoints = analysis.strokeEndpoints;
+    const std::vector<Extreme>& extremes = analysis.segmentExtremes;
+    // The series come from the analysis library when none are given: the
+    // core's, bit for bit.
+    ASSERT_EQ(analysis.strokes.size(), strokes.size());
+    for (size_t b = 0; b < strokes.size(); ++b) {
+        ASSERT_EQ(Bits(analysis.strokes[b]), Bits(strokes[b])) << "stroke series at " << b;
+        ASSERT_EQ(Bits(analysis.segments[b]), Bits(segments[b])) << "segment series at " << b;
+    }
 
     std::vector<int32_t> endpointBars, expectedEndpointBars;
     for (int32_t b = 1; b + 1 < n; ++b) {
@@ -88,6 +106,20 @@ void CheckAgainstCore(const PriceHistory& h) {
     }
     EXPECT_EQ(found, expected);
     for (size_t i = 1; i < extremes.size(); ++i) EXPECT_NE(extremes[i].kind, extremes[i - 1].kind);
+
+    // The extreme held back at the end is a mark past the last written
+    // extreme, of the other kind, which function 2 did not write.
+    if (const auto& held = analysis.heldSegmentExtreme) {
+        const auto bar = static_cast<size_t>(held->bar);
+        ASSERT_LT(bar, strokes.size());
+        EXPECT_EQ(held->value, strokes[bar]);
+        EXPECT_EQ(written[bar], 0.0f);
+        EXPECT_TRUE(held->provisional);
+        if (!extremes.empty()) {
+            EXPECT_GT(held->bar, extremes.back().bar);
+            EXPECT_NE(held->kind, extremes.back().kind);
+        }
+    }
 }
 
 TEST(Extremes, MatchTheCoreOnTheSampleHistories) {
@@ -124,9 +156,10 @@ TEST(Extremes, KindOfALoneEndpointOnAFlatBarComesFromTheComputation) {
     for (const Case& c : cases) {
         const PriceHistory h = HighLow(c.high, c.low);
         const std::vector<float> third(h.high.size(), 50.0f);
-        std::vector<Extreme> endpoints, extremes;
+        Analysis analysis;
         std::string error;
-        ASSERT_TRUE(ListExtremes(h, third.data(), &endpoints, &extremes, &error)) << error;
+        ASSERT_TRUE(ListResult(h, third.data(), &analysis, &error)) << error;
+        const std::vector<Extreme>& endpoints = analysis.strokeEndpoints;
         ASSERT_EQ(endpoints.size(), 1u);
         EXPECT_EQ(endpoints[0].bar, 1);
         EXPECT_EQ(endpoints[0].kind, c.kind);

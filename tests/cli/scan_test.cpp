@@ -35,6 +35,18 @@ std::string ExpectedRow(const std::string& path) {
     }
     row += ",";
     if (endpoints.size() >= 2) row += endpoints.back()["kind"] == "top" ? "up" : "down";
+    // Where the last bar stands against the last zone of each level.
+    const double high = rows.back()["high"], low = rows.back()["low"];
+    for (const char* level : {"stroke", "segment"}) {
+        row += ",";
+        const nlohmann::json* last = nullptr;
+        for (const nlohmann::json& zone : json["zones"]) {
+            if (zone["level"] == level) last = &zone;
+        }
+        if (last == nullptr) continue;
+        const double zg = (*last)["zg"], zd = (*last)["zd"];
+        row += low >= zg ? "above" : high <= zd ? "below" : "inside";
+    }
     return row;
 }
 
@@ -51,7 +63,8 @@ class Scan : public ::testing::Test {
 
     std::string Header() const {
         return "file,bars,first_date,last_date,stroke_endpoints,segment_extremes,"
-               "last_extreme_kind,last_extreme_date,last_extreme_value,last_stroke";
+               "last_extreme_kind,last_extreme_date,last_extreme_value,last_stroke,stroke_zone,"
+               "segment_zone";
     }
 
     ScratchFolder folder;
@@ -67,9 +80,14 @@ TEST_F(Scan, SummarisesEveryPriceFileBelowTheFolders) {
     std::sort(sorted.begin(), sorted.end());
     for (const std::string& path : sorted) expected += ExpectedRow(path) + "\n";
     EXPECT_EQ(ReadFile(folder.File("summary.csv")), expected);
-    // The fixtures give a full row: extremes, their last kind and the last stroke.
-    EXPECT_NE(expected.find(",up\n"), std::string::npos);
-    EXPECT_NE(expected.find(",down\n"), std::string::npos);
+    // The fixtures give a full row: extremes, their last kind, the last
+    // stroke and a zone.
+    EXPECT_NE(expected.find(",up,"), std::string::npos);
+    EXPECT_NE(expected.find(",down,"), std::string::npos);
+    EXPECT_TRUE(expected.find(",inside") != std::string::npos ||
+                expected.find(",above") != std::string::npos ||
+                expected.find(",below") != std::string::npos)
+        << expected;
 }
 
 TEST_F(Scan, ReportsAndSkipsBadFilesAndFailsAtTheEnd) {
