@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "price_analysis.h"
 #include "chart.h"
 #include "chart_file.h"
+#include "price_analysis.h"
 #include "price_history.h"
 #include "strokeseg/analysis.h"
 

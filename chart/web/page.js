@@ -245,46 +245,52 @@
     return "rgba(" + parseInt(colour.substr(1, 2), 16) + "," + parseInt(colour.substr(3, 2), 16) +
       "," + parseInt(colour.substr(5, 2), 16) + "," + alpha + ")";
   }
-  var zoneLayer = {
-    draw: function (target) {
-      var scale = chart.timeScale();
-      var range = scale.getVisibleLogicalRange();
-      if (!range) return;
-      target.useBitmapCoordinateSpace(function (scope) {
-        var context = scope.context;
-        var h = scope.horizontalPixelRatio, v = scope.verticalPixelRatio;
-        for (var level = 1; level >= 0; --level) {
-          var zones = zoneLevels[level];
-          var colour = zoneColours[level];
-          var fill = hexAlpha(colour, 0.14), lightFill = hexAlpha(colour, 0.07);
-          context.strokeStyle = hexAlpha(colour, 0.6);
-          context.lineWidth = Math.max(1, Math.floor(h));
-          for (var i = Math.max(0, lastZoneFrom(zones, range.from)); i < zones.length; ++i) {
-            var zone = zones[i];
-            if (zone.first > range.to) break;
-            if (zone.end < range.from) continue;
-            var left = scale.logicalToCoordinate(zone.first);
-            var right = scale.logicalToCoordinate(zone.end);
-            var top = candles.priceToCoordinate(price(zone.zg));
-            var bottom = candles.priceToCoordinate(price(zone.zd));
-            if (left === null || right === null || top === null || bottom === null) continue;
-            var x = Math.round(left * h), y = Math.round(top * v);
-            var width = Math.max(1, Math.round(right * h) - x);
-            var height = Math.max(1, Math.round(bottom * v) - y);
-            context.fillStyle = zone.ended && !zone.provisional ? fill : lightFill;
-            context.fillRect(x, y, width, height);
-            context.setLineDash(zone.ended ? [] : [4 * h, 3 * h]);
-            context.strokeRect(x + 0.5, y + 0.5, width, height);
-          }
-        }
-        context.setLineDash([]);
-      });
-    },
-  };
-  var zoneView = { zOrder: function () { return "bottom"; },
-                   renderer: function () { return zoneLayer; } };
-  var zoneViews = [zoneView];
-  candles.attachPrimitive({ paneViews: function () { return zoneViews; } });
+  // A layer of the candle series' pane that draws what lies in the visible
+  // range of bars in device pixels: draw(context, scale, range, h, v), h and
+  // v the pixels per unit of the two axes.
+  function paneLayer(zOrder, draw) {
+    var renderer = {
+      draw: function (target) {
+        var scale = chart.timeScale();
+        var range = scale.getVisibleLogicalRange();
+        if (!range) return;
+        target.useBitmapCoordinateSpace(function (scope) {
+          draw(scope.context, scale, range, scope.horizontalPixelRatio,
+               scope.verticalPixelRatio);
+        });
+      },
+    };
+    var views = [{ zOrder: function () { return zOrder; },
+                   renderer: function () { return renderer; } }];
+    candles.attachPrimitive({ paneViews: function () { return views; } });
+  }
+  paneLayer("bottom", function (context, scale, range, h, v) {
+    for (var level = 1; level >= 0; --level) {
+      var zones = zoneLevels[level];
+      var colour = zoneColours[level];
+      var fill = hexAlpha(colour, 0.14), lightFill = hexAlpha(colour, 0.07);
+      context.strokeStyle = hexAlpha(colour, 0.6);
+      context.lineWidth = Math.max(1, Math.floor(h));
+      for (var i = Math.max(0, lastZoneFrom(zones, range.from)); i < zones.length; ++i) {
+        var zone = zones[i];
+        if (zone.first > range.to) break;
+        if (zone.end < range.from) continue;
+        var left = scale.logicalToCoordinate(zone.first);
+        var right = scale.logicalToCoordinate(zone.end);
+        var top = candles.priceToCoordinate(price(zone.zg));
+        var bottom = candles.priceToCoordinate(price(zone.zd));
+        if (left === null || right === null || top === null || bottom === null) continue;
+        var x = Math.round(left * h), y = Math.round(top * v);
+        var width = Math.max(1, Math.round(right * h) - x);
+        var height = Math.max(1, Math.round(bottom * v) - y);
+        context.fillStyle = zone.ended && !zone.provisional ? fill : lightFill;
+        context.fillRect(x, y, width, height);
+        context.setLineDash(zone.ended ? [] : [4 * h, 3 * h]);
+        context.strokeRect(x + 0.5, y + 0.5, width, height);
+      }
+    }
+    context.setLineDash([]);
+  });
 
   // The as-of history (the chart of `history`): a dotted line from each
   // point still held to the bar at which it became known and a square
@@ -310,49 +316,37 @@
     return { rows: rows, byAppeared: byAppeared, byDisappeared: byDisappeared };
   })(data.asOf);
   var KNOWN = 0, VANISHED = 1;
-  var asOfLayer = {
-    draw: function (target) {
-      if (asOf.rows.length === 0) return;
-      var scale = chart.timeScale();
-      var range = scale.getVisibleLogicalRange();
-      if (!range) return;
-      target.useBitmapCoordinateSpace(function (scope) {
-        var context = scope.context;
-        var h = scope.horizontalPixelRatio, v = scope.verticalPixelRatio;
-        var size = Math.max(2, Math.round(2 * h));
-        context.lineWidth = Math.max(1, Math.floor(h));
-        asOf.rows.forEach(function (row) {
-          if (row.role > VANISHED || row.bar > range.to) return;
-          if ((row.role === KNOWN ? row.appeared : row.bar) < range.from) return;
-          var x = scale.logicalToCoordinate(row.bar);
-          var y = candles.priceToCoordinate(price(row.ticks));
-          if (x === null || y === null) return;
-          x = Math.round(x * h);
-          y = Math.round(y * v);
-          if (row.role === VANISHED) {
-            context.strokeStyle = data.colours.plain;
-            context.beginPath();
-            context.arc(x, y, size + 1, 0, 2 * Math.PI);
-            context.stroke();
-            return;
-          }
-          var known = Math.round(scale.logicalToCoordinate(row.appeared) * h);
-          var colour = zoneColours[row.level];
-          context.strokeStyle = colour;
-          context.setLineDash([h, 2 * h]);
-          context.beginPath();
-          context.moveTo(x, y + 0.5);
-          context.lineTo(known, y + 0.5);
-          context.stroke();
-          context.setLineDash([]);
-          context.fillStyle = colour;
-          context.fillRect(known - size, y - size, 2 * size + 1, 2 * size + 1);
-        });
-      });
-    },
-  };
-  var asOfViews = [{ renderer: function () { return asOfLayer; } }];
-  candles.attachPrimitive({ paneViews: function () { return asOfViews; } });
+  if (asOf.rows.length > 0) paneLayer("normal", function (context, scale, range, h, v) {
+    var size = Math.max(2, Math.round(2 * h));
+    context.lineWidth = Math.max(1, Math.floor(h));
+    asOf.rows.forEach(function (row) {
+      if (row.role > VANISHED || row.bar > range.to) return;
+      if ((row.role === KNOWN ? row.appeared : row.bar) < range.from) return;
+      var x = scale.logicalToCoordinate(row.bar);
+      var y = candles.priceToCoordinate(price(row.ticks));
+      if (x === null || y === null) return;
+      x = Math.round(x * h);
+      y = Math.round(y * v);
+      if (row.role === VANISHED) {
+        context.strokeStyle = data.colours.plain;
+        context.beginPath();
+        context.arc(x, y, size + 1, 0, 2 * Math.PI);
+        context.stroke();
+        return;
+      }
+      var known = Math.round(scale.logicalToCoordinate(row.appeared) * h);
+      var colour = zoneColours[row.level];
+      context.strokeStyle = colour;
+      context.setLineDash([h, 2 * h]);
+      context.beginPath();
+      context.moveTo(x, y + 0.5);
+      context.lineTo(known, y + 0.5);
+      context.stroke();
+      context.setLineDash([]);
+      context.fillStyle = colour;
+      context.fillRect(known - size, y - size, 2 * size + 1, 2 * size + 1);
+    });
+  });
   function asOfText(rows) {
     if (!rows) return null;
     var names = rows.slice(0, 3).map(function (row) {

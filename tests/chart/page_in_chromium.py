@@ -229,12 +229,9 @@ def segment_line_reaches_the_last_bar(browser, rows, first, zones, decimals):
     return ""
 
 
-def hover(browser, bar):
-    """Brings the bar into view and moves the crosshair onto it; the legend's
-    text."""
-    browser.evaluate("strokesegChart.chart.timeScale().setVisibleLogicalRange("
-                     "{from: %d, to: %d})" % (bar - 60, bar + 60))
-    settle(browser)
+def legend_at(browser, bar):
+    """Moves the crosshair onto a bar in view; the legend's text, which must
+    be that bar's."""
     x, y = browser.evaluate(
         "(function () { var box = document.getElementById('chart').getBoundingClientRect();"
         " return [box.left + strokesegChart.chart.timeScale().logicalToCoordinate(%d),"
@@ -246,6 +243,14 @@ def hover(browser, bar):
         " return [Number(l.getAttribute('data-bar')), l.textContent]; })()")
     check(legend[0] == bar, "hovering bar %d shows the legend of bar %r" % (bar, legend[0]))
     return legend[1]
+
+
+def hover(browser, bar):
+    """Brings the bar into view, then legend_at."""
+    browser.evaluate("strokesegChart.chart.timeScale().setVisibleLogicalRange("
+                     "{from: %d, to: %d})" % (bar - 60, bar + 60))
+    settle(browser)
+    return legend_at(browser, bar)
 
 
 def zone_bands_in_the_legend(browser, rows, first, zones, decimals):
@@ -386,19 +391,12 @@ def check_page(page, rows, zones, decimals, screenshot):
 
         # The legend under the crosshair is the hovered bar's: one in the
         # middle of the view.
-        bar, bar_x, chart_y = browser.evaluate(
-            "(function () { var scale = strokesegChart.chart.timeScale();"
-            " var range = scale.getVisibleLogicalRange();"
-            " var bar = Math.round((Math.max(range.from, 0) + Math.min(range.to, %d)) / 2);"
-            " var box = document.getElementById('chart').getBoundingClientRect();"
-            " return [bar, box.left + scale.logicalToCoordinate(bar), box.top + 100]; })()"
+        bar = browser.evaluate(
+            "(function () { var range = strokesegChart.chart.timeScale()"
+            ".getVisibleLogicalRange();"
+            " return Math.round((Math.max(range.from, 0) + Math.min(range.to, %d)) / 2); })()"
             % (len(rows) - 1))
-        browser.mouse("mouseMoved", bar_x, chart_y)
-        settle(browser)
-        legend = browser.evaluate(
-            "(function () { var l = document.getElementById('legend');"
-            " return [Number(l.getAttribute('data-bar')), l.textContent]; })()")
-        check(legend[0] == bar, "hovering bar %d shows the legend of bar %r" % (bar, legend[0]))
+        legend = [bar, legend_at(browser, bar)]
         row = rows[bar]
         date = row["date"] + (" " + row["time"] if "time" in row else "")
         expected = [date] + ["%s %.*f" % (name[0].upper(), decimals, float(row[name]))

@@ -40,12 +40,6 @@ const FixtureFile kFixtureFiles[] = {
     {"SH600000.lc5", true, MinuteBytes},
 };
 
-std::vector<float> Prices(const std::vector<FixtureBar>& bars, int32_t FixtureBar::*field) {
-    std::vector<float> prices;
-    for (const FixtureBar& b : bars) prices.push_back(Hundredths(b.*field));
-    return prices;
-}
-
 TEST(Analyze, WritesEveryFieldOfEachFormatAndTheLibrarysColumns) {
     for (const FixtureFile& file : kFixtureFiles) {
         SCOPED_TRACE(file.name);

@@ -16,12 +16,6 @@ using namespace strokeseg::readers;
 
 namespace {
 
-std::vector<float> Prices(const std::vector<FixtureBar>& bars, int32_t FixtureBar::*field) {
-    std::vector<float> prices;
-    for (const FixtureBar& b : bars) prices.push_back(Hundredths(b.*field));
-    return prices;
-}
-
 TEST(History, TableReplayedToEveryBarIsTheCoreOnTheBarsUpToIt) {
     ScratchFolder folder;
     const std::vector<FixtureBar> bars = SwingBars(400, true);

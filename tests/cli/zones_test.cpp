@@ -20,12 +20,6 @@ using namespace strokeseg::readers;
 
 namespace {
 
-std::vector<float> Prices(const std::vector<FixtureBar>& bars, int32_t FixtureBar::*field) {
-    std::vector<float> prices;
-    for (const FixtureBar& b : bars) prices.push_back(Hundredths(b.*field));
-    return prices;
-}
-
 // The library's zones of the bars, stroke level first.
 std::vector<strokeseg_zone> LibraryZones(const std::vector<FixtureBar>& bars) {
     const std::vector<float> high = Prices(bars, &FixtureBar::high);

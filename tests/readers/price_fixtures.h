@@ -23,6 +23,13 @@ std::vector<FixtureBar> SwingBars(int count, bool intraday = false);
 // The price that a reader must produce for hundredths v.
 inline float Hundredths(int32_t v) { return static_cast<float>(v) / 100.0f; }
 
+// One price of every bar (&FixtureBar::high, ...) as a float.
+inline std::vector<float> Prices(const std::vector<FixtureBar>& bars, int32_t FixtureBar::*field) {
+    std::vector<float> prices;
+    for (const FixtureBar& b : bars) prices.push_back(Hundredths(b.*field));
+    return prices;
+}
+
 // date,open,high,low,close,volume (and time after date when intraday).
 std::string CsvText(const std::vector<FixtureBar>& bars, bool intraday = false);
 std::string DayBytes(const std::vector<FixtureBar>& bars);
