@@ -134,7 +134,17 @@ int History(const HistoryOptions& options) {
     }
     strokeseg_history_free(table);
 
-    std::string zoneCsv;  // ZONE HISTORY
+    std::string zoneCsv;
+    if (!options.zones.empty()) {
+        strokeseg_zone_history* zones = nullptr;
+        if (strokeseg_zone_history_build(count, history.high.data(), history.low.data(),
+                                         thirdSeries, &zones) != STROKESEG_OK) {
+            return Fail(options.input + ": no memory for the zone history");
+        }
+        zoneCsv = ZoneHistoryCsv(history, strokeseg_zone_history_rows(zones),
+                                 strokeseg_zone_history_count(zones));
+        strokeseg_zone_history_free(zones);
+    }
 
     // Every file is written in full before any of them is put in place.
     PendingFile file, zoneFile, chartFile;  // removed unless committed

@@ -59,6 +59,21 @@ std::string ZoneTableCsv(const readers::PriceHistory& history,
     return csv;
 }
 
+std::string ZoneHistoryCsv(const readers::PriceHistory& history, const strokeseg_zone_row* rows,
+                           int32_t count) {
+    std::string csv = ZoneHeader(history.intraday) +
+                      BarHeader("appeared", "_at", history.intraday) + "," +
+                      BarHeader("disappeared", "_at", history.intraday) + "\n";
+    for (int32_t i = 0; i < count; ++i) {
+        AppendZoneCells(history, rows[i].zone, &csv);
+        AppendBarCells(history, rows[i].appearedAt, &csv);
+        csv += ',';
+        AppendBarCells(history, rows[i].disappearedAt, &csv);
+        csv += '\n';
+    }
+    return csv;
+}
+
 std::string ZonesJson(const readers::PriceHistory& history,
                       const std::vector<strokeseg_zone>& zones, const std::string& indent) {
     std::string json;

@@ -21,6 +21,13 @@ namespace strokeseg::cli {
 std::string ZoneTableCsv(const readers::PriceHistory& history,
                          const std::vector<strokeseg_zone>& zones);
 
+// The same columns but provisional, then appeared_at,appeared_date
+// [,appeared_time],disappeared_at,disappeared_date[,disappeared_time]: one
+// line per row of the as-of zone history, -1 and empty dates for a row that
+// the result on the whole file still holds.
+std::string ZoneHistoryCsv(const readers::PriceHistory& history, const strokeseg_zone_row* rows,
+                           int32_t count);
+
 // The zones as the items of a JSON array, each on a line of its own after
 // indent: {"level": "stroke", "firstBar": 3, "firstDate": "...", ...}.
 std::string ZonesJson(const readers::PriceHistory& history,

@@ -4,6 +4,8 @@
 // history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -20,14 +22,16 @@ using namespace strokeseg::readers;
 
 namespace {
 
-// The library's zones of the bars, stroke level first.
-std::vector<strokeseg_zone> LibraryZones(const std::vector<FixtureBar>& bars) {
+// The library's zones of the first `count` bars (all by default), stroke
+// level first.
+std::vector<strokeseg_zone> LibraryZones(const std::vector<FixtureBar>& bars,
+                                         size_t count = SIZE_MAX) {
     const std::vector<float> high = Prices(bars, &FixtureBar::high);
     const std::vector<float> low = Prices(bars, &FixtureBar::low);
     const std::vector<float> close = Prices(bars, &FixtureBar::close);
     strokeseg_lists* lists = nullptr;
-    EXPECT_EQ(strokeseg_analyze(static_cast<int32_t>(bars.size()), high.data(), low.data(),
-                                close.data(), nullptr, nullptr, &lists),
+    EXPECT_EQ(strokeseg_analyze(static_cast<int32_t>(std::min(count, bars.size())), high.data(),
+                                low.data(), close.data(), nullptr, nullptr, &lists),
               STROKESEG_OK);
     std::vector<strokeseg_zone> zones;
     for (const int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
@@ -136,6 +140,46 @@ TEST(Zones, RefusesAZoneTableOverAnotherFileAndWritesNothing) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(ReadFile(input), text);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"p.csv"});
+    }
+}
+
+// The zone history's rows that hold at bar t are the zones of the bars up
+// to t, in the tool's text; every row names its bars' dates.
+TEST(Zones, HistoryTableReplayedToEveryBarIsTheZonesOfTheBarsUpToIt) {
+    ScratchFolder folder;
+    const std::vector<FixtureBar> bars = SwingBars(300);
+    const std::string input = folder.Write("p.csv", CsvText(bars));
+    const ToolRun run = RunTool(
+        {"history", input, "-o", folder.File("h.csv"), "--zones", folder.File("zones.csv")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const CsvRows rows = SplitCsv(ReadFile(folder.File("zones.csv")));
+    ASSERT_GT(rows.size(), 5u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{
+                           "level", "first_bar", "first_date", "last_bar", "last_date", "zg", "zd",
+                           "gg", "dd", "strokes", "ended", "breakout", "appeared_at",
+                           "appeared_date", "disappeared_at", "disappeared_date"}));
+    for (size_t t = 0; t < bars.size(); ++t) {
+        SCOPED_TRACE("bar " + std::to_string(t));
+        std::vector<std::vector<std::string>> expected, held;
+        for (const strokeseg_zone& z : LibraryZones(bars, t + 1)) {
+            expected.push_back(
+                {z.level == STROKESEG_STROKE ? "stroke" : "segment", std::to_string(z.firstBar),
+                 FormatDate(bars[static_cast<size_t>(z.firstBar)].date), std::to_string(z.lastBar),
+                 FormatDate(bars[static_cast<size_t>(z.lastBar)].date), FormatFloat(z.zg),
+                 FormatFloat(z.zd), FormatFloat(z.gg), FormatFloat(z.dd), std::to_string(z.strokes),
+                 z.ended ? "1" : "0", Breakout(z.breakout)});
+        }
+        for (size_t r = 1; r < rows.size(); ++r) {
+            const long appeared = std::stol(rows[r][12]), gone = std::stol(rows[r][14]);
+            if (appeared > static_cast<long>(t) || (gone != -1 && gone <= static_cast<long>(t))) {
+                continue;
+            }
+            EXPECT_EQ(rows[r][13], FormatDate(bars[static_cast<size_t>(appeared)].date));
+            held.emplace_back(rows[r].begin(), rows[r].begin() + 12);
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(held.begin(), held.end());
+        ASSERT_EQ(held, expected);
     }
 }
 
