@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -109,41 +110,43 @@ int History(const HistoryOptions& options) {
     if (thirdSeries == nullptr) return Fail(options.input + ": no close column");
     const auto count = static_cast<int32_t>(bars);
 
-    strokeseg_history* table = nullptr;
+    // Released on every way out, an exception for want of memory included.
+    strokeseg_history* built = nullptr;
     if (strokeseg_history_build(count, history.high.data(), history.low.data(), thirdSeries,
-                                &table) != STROKESEG_OK) {
+                                &built) != STROKESEG_OK) {
         return Fail(options.input + ": out of memory; nothing was written");
     }
-    const std::string csv =
-        HistoryCsv(history, strokeseg_history_rows(table), strokeseg_history_count(table));
+    const std::unique_ptr<strokeseg_history, void (*)(strokeseg_history*)> table(
+        built, strokeseg_history_free);
+    const strokeseg_row* rows = strokeseg_history_rows(table.get());
+    const int32_t rowCount = strokeseg_history_count(table.get());
+    const std::string csv = HistoryCsv(history, rows, rowCount);
     std::string chart;
     if (!options.chart.empty()) {
         Analysis analysis;
         if (!ListResult(history, thirdSeries, &analysis, &error)) {
-            strokeseg_history_free(table);
             return Fail(options.input + ": " + error);
         }
         std::string warning;
         const chart::ChartInput input = AsOfChartInput(
             ChartRequest{options.chart, false, -1},
             readers::Utf8Name(readers::PathOf(options.input).filename()) + ", as of each bar",
-            history, analysis, strokeseg_history_rows(table), strokeseg_history_count(table),
-            &warning);
+            history, analysis, rows, rowCount, &warning);
         if (!warning.empty()) std::fprintf(stderr, "strokeseg: %s\n", warning.c_str());
         chart = page ? chart::RenderChartHtml(input) : chart::RenderChartSvg(input);
     }
-    strokeseg_history_free(table);
 
     std::string zoneCsv;
     if (!options.zones.empty()) {
-        strokeseg_zone_history* zones = nullptr;
+        strokeseg_zone_history* builtZones = nullptr;
         if (strokeseg_zone_history_build(count, history.high.data(), history.low.data(),
-                                         thirdSeries, &zones) != STROKESEG_OK) {
-            return Fail(options.input + ": no memory for the zone history");
+                                         thirdSeries, &builtZones) != STROKESEG_OK) {
+            return Fail(options.input + ": out of memory; nothing was written");
         }
-        zoneCsv = ZoneHistoryCsv(history, strokeseg_zone_history_rows(zones),
-                                 strokeseg_zone_history_count(zones));
-        strokeseg_zone_history_free(zones);
+        const std::unique_ptr<strokeseg_zone_history, void (*)(strokeseg_zone_history*)> zones(
+            builtZones, strokeseg_zone_history_free);
+        zoneCsv = ZoneHistoryCsv(history, strokeseg_zone_history_rows(zones.get()),
+                                 strokeseg_zone_history_count(zones.get()));
     }
 
     // Every file is written in full before any of them is put in place.
