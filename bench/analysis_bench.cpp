@@ -4,9 +4,12 @@
 // before each next bar with a read after every call (a live feed); a stream
 // fed all bars in one call; and the as-of history of the whole series. The
 // first and the last feed go through the C++ Stream too, which holds a lock
-// for each call, against the C API without one. The baseline
-// of every row is function 1 and then function 2 on the whole series,
-// through funcTable.
+// for each call, against the C API without one. What the pivot zones cost:
+// the zone search alone on the batch lists (which strokeseg_analyze runs as
+// part of it), a stream read after every bar with its zones and their
+// changes read too, and the as-of zone history beside the point history.
+// The baseline of every row is function 1 and then function 2 on the whole
+// series, through funcTable.
 //
 //   analysis_bench [--table_out=FILE] [google benchmark flags]
 #include <benchmark/benchmark.h>
@@ -25,6 +28,7 @@
 #include "strokeseg/analysis.h"
 #include "strokeseg/analysis.hpp"
 #include "strokeseg/strokeseg.h"
+#include "zones.h"
 
 namespace {
 
@@ -76,8 +80,17 @@ class CStream {
     int64_t Changes() const { return strokeseg_stream_change_count(stream_); }
     int64_t Strokes() const { return strokeseg_stream_count(stream_, STROKESEG_STROKE); }
 
-  private:
+  protected:
     strokeseg_stream* stream_;
+};
+
+// A feed that reads the zones and what the call changed in them as well.
+class CZoneStream : public CStream {
+  public:
+    int64_t Changes() const {
+        return CStream::Changes() + strokeseg_stream_zone_change_count(stream_) +
+               strokeseg_stream_zone_count(stream_, STROKESEG_STROKE);
+    }
 };
 
 // The same through the C++ Stream, each call under its lock.
@@ -130,6 +143,9 @@ enum class Work {
     AppendUpdateLocked,
     AppendAtOnce,
     History,
+    ZoneSearch,
+    AppendReadZones,
+    ZoneHistory,
     Machine,
     MachineFinish
 };
@@ -144,6 +160,20 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
     const CalcFunc strokes = Function(STROKESEG_CALC_STROKES);
     const CalcFunc segments = Function(STROKESEG_CALC_SEGMENTS);
     int64_t items = 0;
+    // The batch lists' points, for the zone search alone.
+    std::vector<strokeseg_point> points[2];
+    if (work == Work::ZoneSearch) {
+        strokeseg_lists* lists = nullptr;
+        if (strokeseg_analyze(bars, high, low, close, nullptr, nullptr, &lists) != STROKESEG_OK) {
+            state.SkipWithError("no memory");
+            return;
+        }
+        for (const int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
+            const strokeseg_point* p = strokeseg_lists_points(lists, level);
+            points[level].assign(p, p + strokeseg_lists_count(lists, level));
+        }
+        strokeseg_lists_free(lists);
+    }
 
     for (auto _ : state) {
         switch (work) {
@@ -163,6 +193,26 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
             }
             case Work::Append: items = Feed<CStream>(in, false, false); break;
             case Work::AppendRead: items = Feed<CStream>(in, false, true); break;
+            case Work::AppendReadZones: items = Feed<CZoneStream>(in, false, true); break;
+            case Work::ZoneSearch:
+                for (const int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
+                    strokeseg::analysis::ZoneList zones;
+                    strokeseg::analysis::FollowZones(&zones, points[level].data(),
+                                                     static_cast<int32_t>(points[level].size()),
+                                                     level);
+                    items += static_cast<int64_t>(zones.zones.size());
+                }
+                break;
+            case Work::ZoneHistory: {
+                strokeseg_zone_history* history = nullptr;
+                if (strokeseg_zone_history_build(bars, high, low, close, &history) !=
+                    STROKESEG_OK) {
+                    state.SkipWithError("no memory");
+                }
+                items = strokeseg_zone_history_count(history);
+                strokeseg_zone_history_free(history);
+                break;
+            }
             case Work::AppendUpdate: items = Feed<CStream>(in, true, true); break;
             case Work::AppendLocked: items = Feed<CppStream>(in, false, false); break;
             case Work::AppendUpdateLocked: items = Feed<CppStream>(in, true, true); break;
@@ -216,6 +266,9 @@ void RegisterAll() {
                                                   {"append+update C++", Work::AppendUpdateLocked},
                                                   {"append-at-once", Work::AppendAtOnce},
                                                   {"history", Work::History},
+                                                  {"zone-search", Work::ZoneSearch},
+                                                  {"append+read+zones", Work::AppendReadZones},
+                                                  {"zone-history", Work::ZoneHistory},
                                                   {"machine", Work::Machine},
                                                   {"machine+finish", Work::MachineFinish}};
     for (const std::string series : {"walk", "trend", "sample"}) {
