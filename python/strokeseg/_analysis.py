@@ -22,12 +22,31 @@ class Kind(enum.IntEnum):
     BOTTOM = 2
 
 
-class Point(NamedTuple):
-    """An extreme: its bar (0 the oldest), its kind and its price."""
-
+class _PointFields(NamedTuple):
     bar: int
     kind: Kind
     value: float
+
+
+class Point(_PointFields):
+    """An extreme: its bar (0 the oldest), its kind and its price, and
+    `provisional`: True when bars still to come (or new values of a stream's
+    forming bar) could move or remove it.
+
+    `provisional` is an attribute beside the three fields: a Point unpacks
+    to (bar, kind, value) and compares by them, as it always has."""
+
+    def __new__(cls, bar: int, kind: Kind, value: float, provisional: bool = False):
+        point = super().__new__(cls, bar, kind, value)
+        point.provisional = provisional
+        return point
+
+    def __getnewargs__(self):
+        return (self.bar, self.kind, self.value, self.provisional)
+
+    def __repr__(self) -> str:
+        shown = super().__repr__()
+        return shown[:-1] + ", provisional=True)" if self.provisional else shown
 
 
 class Analysis:
@@ -43,19 +62,34 @@ class Analysis:
     stroke_table, segment_table: the same lists as NumPy record arrays with
         the fields bar, kind (1 top, 2 bottom), value and provisional (1 when
         bars still to come could move or remove the item).
+    stroke_frame, segment_frame: the same tables as pandas DataFrames keyed
+        by the caller's index (the labels of the bars, dates say, when the
+        series given were pandas Series; the bar numbers otherwise), with the
+        bar numbers beside them.
+    index: the caller's index, None unless pandas Series were given.
 
     The lists of Points are made when first asked for: a million bars give
     some hundred thousand of them.
     """
 
-    __slots__ = ("strokes", "segments", "stroke_table", "segment_table", "_points")
+    __slots__ = ("strokes", "segments", "stroke_table", "segment_table", "index", "_points")
 
-    def __init__(self, strokes, segments, stroke_table: np.ndarray, segment_table: np.ndarray):
+    def __init__(self, strokes, segments, stroke_table: np.ndarray, segment_table: np.ndarray,
+                 index=None):
         self.strokes = strokes
         self.segments = segments
         self.stroke_table = stroke_table
         self.segment_table = segment_table
+        self.index = index
         self._points = {}
+
+    @property
+    def stroke_frame(self):
+        return table_frame(self.stroke_table, self.index)
+
+    @property
+    def segment_frame(self):
+        return table_frame(self.segment_table, self.index)
 
     @property
     def stroke_points(self) -> List[Point]:
@@ -121,7 +155,8 @@ def _run_strokes(high: np.ndarray, low: np.ndarray, third: np.ndarray) -> np.nda
     return out
 
 
-def strokes(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = None) -> np.ndarray:
+def strokes(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = None, *,
+            fill: float = 0.0) -> np.ndarray:
     """The stroke endpoints of bars with the given highs and lows.
 
     Bars that stand in an inclusion relation are merged, tops and bottoms
@@ -142,11 +177,20 @@ def strokes(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = Non
     bar with a NaN high or low is never an endpoint, and it can keep the
     bars around it from being ones (a NaN compares false with every price);
     drop or fill such bars first.
+
+    `fill` (np.nan, say) takes the place of the 0 on every bar that holds
+    no endpoint (the first and the last bar keep the third series); an
+    endpoint whose value is 0 stays 0. The default 0 gives the plug-in's
+    output as it is.
     """
-    return _run_strokes(*price_series(high, low, third))
+    high32, low32, third32 = price_series(high, low, third)
+    if no_fill(fill):
+        return _run_strokes(high32, low32, third32)
+    result = analyze(high32, low32, third32)
+    return filled(result.strokes, fill, stroke_bars(result.stroke_table, len(high32)))
 
 
-def segments(marks: SeriesLike) -> np.ndarray:
+def segments(marks: SeriesLike, *, fill: float = 0.0) -> np.ndarray:
     """The segment line over a stroke-mark series, as `strokes` returns it.
 
     A value above 0 marks a stroke endpoint; 0, negative values and NaN are
@@ -155,11 +199,17 @@ def segments(marks: SeriesLike) -> np.ndarray:
     at its bar, the straight line between neighbouring ones, and 0 before the
     first and after the last.
 
+    `fill` (np.nan, say) takes the place of the 0 before the first and after
+    the last extreme; the default 0 gives the plug-in's output as it is.
+
     Raises TypeError for non-numeric input, ValueError for input that is not
     one-dimensional, and MemoryError when the library cannot obtain its
     working table.
     """
     marks32 = as_float32(check_series("marks", marks))
+    if not no_fill(fill):
+        out = np.empty(len(marks32), np.float32)
+        return filled(out, fill, line_bars(segment_table(marks32, out)))
     out = np.full(len(marks32), np.nan, np.float32)
     _library.call(CALC_SEGMENTS, out, marks32, None, None)
     # The last bar is always 0 after a call that works.
@@ -182,7 +232,37 @@ def table_of(records, count: int) -> np.ndarray:
 
 def points_of_table(table: np.ndarray) -> List[Point]:
     kinds = [_KINDS[k] for k in table["kind"].tolist()]
-    return list(map(Point, table["bar"].tolist(), kinds, table["value"].tolist()))
+    provisional = (table["provisional"] != 0).tolist()
+    return list(map(Point, table["bar"].tolist(), kinds, table["value"].tolist(), provisional))
+
+
+def no_fill(fill: float) -> bool:
+    """True for the default fill, 0: the plug-in's output as it is."""
+    return fill == 0 and not np.signbit(fill)
+
+
+def filled(series: np.ndarray, fill: float, kept) -> np.ndarray:
+    """`series` with `fill` in place of the 0 at every bar but those kept
+    (an array of bar numbers); the series itself for a fill of 0."""
+    if no_fill(fill):
+        return series
+    out = np.full(len(series), fill, np.float32)
+    out[kept] = series[kept]
+    return out
+
+
+def stroke_bars(table: np.ndarray, length: int) -> np.ndarray:
+    """The bars that hold a value in function 1's output: the endpoints,
+    and the first and the last bar, which carry the third series."""
+    ends = [0, length - 1] if length else []
+    return np.union1d(table["bar"], np.array(ends, np.int64)).astype(np.int64)
+
+
+def line_bars(table: np.ndarray) -> np.ndarray:
+    """The bars that the segment line covers: its first extreme to its last."""
+    if len(table) == 0:
+        return np.zeros(0, np.int64)
+    return np.arange(table["bar"][0], table["bar"][-1] + 1, dtype=np.int64)
 
 
 def _table(lists, level: int) -> np.ndarray:
@@ -190,7 +270,7 @@ def _table(lists, level: int) -> np.ndarray:
                     native.strokeseg_lists_count(lists, level))
 
 
-def _lists(high: np.ndarray, low: np.ndarray, third: np.ndarray, marks, line):
+def batch_tables(high: np.ndarray, low: np.ndarray, third: np.ndarray, marks, line):
     """Runs the batch part of the analysis library; the tables of both levels."""
     lists = ctypes.c_void_p()
     check(native.strokeseg_analyze(len(high), pointer(high), pointer(low), pointer(third),
@@ -208,7 +288,7 @@ def stroke_points(marks: np.ndarray, high: SeriesLike, low: SeriesLike) -> List[
     negative ones too, which `segments` does not take as marks)."""
     high32, low32, third32 = price_series(high, low, None)
     check_same_length(marks=check_series("marks", marks), high=high32)
-    return points_of_table(_lists(high32, low32, third32, None, None)[0])
+    return points_of_table(batch_tables(high32, low32, third32, None, None)[0])
 
 
 def segment_points(marks: SeriesLike, line: Optional[SeriesLike] = None) -> List[Point]:
@@ -219,23 +299,67 @@ def segment_points(marks: SeriesLike, line: Optional[SeriesLike] = None) -> List
     marks32 = as_float32(check_series("marks", marks))
     if line is not None:
         check_same_length(marks=marks32, line=check_series("line", line))
+    return points_of_table(segment_table(marks32, None))
+
+
+def segment_table(marks32: np.ndarray, line) -> np.ndarray:
+    """The table of segment extremes over marks, through the analysis
+    library; `line`, when not None, receives function 2's output."""
     lists = ctypes.c_void_p()
-    check(native.strokeseg_segment_extremes(len(marks32), pointer(marks32), None,
+    check(native.strokeseg_segment_extremes(len(marks32), pointer(marks32), pointer(line),
                                             ctypes.byref(lists)))
     try:
-        return points_of_table(_table(lists, SEGMENT))
+        return _table(lists, SEGMENT)
     finally:
         native.strokeseg_lists_free(lists)
 
 
-def analyze(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = None) -> Analysis:
+def analyze(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = None, *,
+            fill: float = 0.0) -> Analysis:
     """`strokes` and `segments` of the bars, with the lists of stroke
     endpoints and segment extremes that the computation found, in one linear
     pass that releases the GIL.
 
-    Takes the same arguments and raises the same errors as `strokes`, and
-    MemoryError when the library cannot get the memory for the lists."""
+    Takes the same arguments (`fill` for both series) and raises the same
+    errors as `strokes`, and MemoryError when the library cannot get the
+    memory for the lists."""
+    index = index_of(high)
     high32, low32, third32 = price_series(high, low, third)
     marks = np.empty(len(high32), np.float32)
     line = np.empty(len(high32), np.float32)
-    return Analysis(marks, line, *_lists(high32, low32, third32, marks, line))
+    stroke_table, segment_table = batch_tables(high32, low32, third32, marks, line)
+    marks = filled(marks, fill, stroke_bars(stroke_table, len(marks)))
+    line = filled(line, fill, line_bars(segment_table))
+    return Analysis(marks, line, stroke_table, segment_table, index)
+
+
+def index_of(values):
+    """The index of a pandas Series or DataFrame, None for anything else."""
+    if type(values).__module__.startswith("pandas") and hasattr(values, "index"):
+        return values.index
+    return None
+
+
+def index_labels(index, bars: np.ndarray):
+    """The labels of the bars in the caller's index, as a pandas Series
+    (its index 0, 1, ...); missing (NaT, NaN) where the bar is -1."""
+    import pandas as pd
+
+    bars = np.asarray(bars, np.int64)
+    taken = pd.Series(index.take(np.maximum(bars, 0)), name=index.name)
+    return taken.where(bars >= 0) if (bars < 0).any() else taken
+
+
+def table_frame(table: np.ndarray, index):
+    """A table of points as a DataFrame keyed by the caller's index (bar
+    numbers without one)."""
+    import pandas as pd
+
+    frame = pd.DataFrame({
+        "bar": table["bar"],
+        "kind": pd.Categorical.from_codes(table["kind"] - 1, categories=["top", "bottom"]),
+        "value": table["value"], "provisional": table["provisional"] != 0,
+    })
+    frame.index = (pd.Index(table["bar"], name="bar") if index is None
+                   else pd.Index(index_labels(index, table["bar"])))
+    return frame

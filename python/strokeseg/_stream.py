@@ -9,7 +9,8 @@ from typing import List, NamedTuple, Optional, Tuple
 
 import numpy as np
 
-from ._analysis import Kind, Point, price_series, points_of_table, table_of
+from ._analysis import (Kind, Point, filled, line_bars, no_fill, points_of_table, price_series,
+                        stroke_bars, table_of)
 from ._series import SeriesLike, float_argument
 from ._native import ADDED, DROPPED, MOVED, SEGMENT, STROKE, check, native, pointer
 from ._zones import stream_zones, zone_table
@@ -44,6 +45,17 @@ class Changes(NamedTuple):
     line: Optional[Tuple[int, int]]
 
 
+def _arguments(*values) -> List[ctypes.c_float]:
+    """The float arguments of a call, converted once so that what the stream
+    keeps of a bar is what the library was given, bit for bit."""
+    converted = [float_argument(v) for v in values]
+    return [v if isinstance(v, ctypes.c_float) else ctypes.c_float(v) for v in converted]
+
+
+def _bits(values: List[ctypes.c_float]) -> np.ndarray:
+    return np.frombuffer(b"".join(bytes(v) for v in values), np.float32)
+
+
 class Stream:
     """Bars appended one at a time, oldest first. The last bar appended is
     the forming one: `update_last` replaces its values any number of times
@@ -63,9 +75,25 @@ class Stream:
     Raises MemoryError when the library cannot get memory; the stream then
     holds what it held before the call. Every method may be called from
     several threads at once: each holds the stream's lock for its call.
+
+    A stream copies (`copy.copy`, `copy.deepcopy`) and pickles: the copy
+    holds the same result and the same changes, and continued with the same
+    calls gives the same bits as the original. It keeps its bars for that,
+    12 bytes each (float32 high, low and third), and a copy or an unpickled
+    stream replays them into the library in one batch, which costs about
+    what `extend` with them costs.
     """
 
     def __init__(self):
+        self._open()
+        # The bars appended, as the library took them, and the last bar's
+        # values before the last call when that was an update: the state
+        # that a copy replays.
+        self._bars = np.empty((3, 64), np.float32)
+        self._count = 0
+        self._last_update: Optional[np.ndarray] = None
+
+    def _open(self) -> None:
         handle = native.strokeseg_stream_new()
         if not handle:
             raise MemoryError("strokeseg: the analysis library could not get memory")
@@ -76,6 +104,36 @@ class Stream:
         # Kept here: at interpreter exit the module's globals may be gone first.
         self._free = native.strokeseg_stream_free
 
+    def _room(self, more: int) -> None:
+        if self._count + more > self._bars.shape[1]:
+            grown = np.empty((3, max(2 * self._bars.shape[1], self._count + more)), np.float32)
+            grown[:, :self._count] = self._bars[:, :self._count]
+            self._bars = grown
+
+    def __getstate__(self):
+        with self._lock:
+            return {"version": 1, "bars": self._bars[:, :self._count].copy(),
+                    "last_update": self._last_update}
+
+    def __setstate__(self, state):
+        if state.get("version") != 1:
+            raise ValueError("strokeseg: a Stream pickled by another version of strokeseg")
+        self._open()
+        bars = np.ascontiguousarray(state["bars"], np.float32)
+        last_update = state["last_update"]
+        count = bars.shape[1]
+        # The bars before the last one in one batch, then the last call as
+        # it was made, so that the changes it tells are the original's.
+        if count:
+            check(native.strokeseg_stream_append_bars(self._handle, count - 1, pointer(bars[0]),
+                                                      pointer(bars[1]), pointer(bars[2]), None))
+            first = bars[:, count - 1] if last_update is None else last_update
+            check(native.strokeseg_stream_append(self._handle, *_arguments(*first)))
+            if last_update is not None:
+                check(native.strokeseg_stream_update_last(self._handle,
+                                                          *_arguments(*bars[:, count - 1])))
+        self._bars, self._count, self._last_update = bars, count, last_update
+
     def __del__(self):
         handle = getattr(self, "_handle", None)
         if handle:
@@ -85,8 +143,12 @@ class Stream:
     def append(self, high: float, low: float, third: float = 0.0) -> None:
         """Adds a bar after the last one; it is now the forming bar."""
         with self._lock:
-            check(native.strokeseg_stream_append(self._handle, float_argument(high),
-                                                 float_argument(low), float_argument(third)))
+            values = _arguments(high, low, third)
+            check(native.strokeseg_stream_append(self._handle, *values))
+            self._room(1)
+            self._bars[:, self._count] = _bits(values)
+            self._count += 1
+            self._last_update = None
 
     def extend(self, high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = None) -> None:
         """Appends bars given as series, oldest first, as `append` on each
@@ -97,48 +159,77 @@ class Stream:
         with self._lock:
             if native.strokeseg_stream_bars(self._handle) + len(high32) > np.iinfo(np.int32).max:
                 raise ValueError("strokeseg: a stream holds at most 2^31 - 1 bars")
-            check(native.strokeseg_stream_append_bars(self._handle, len(high32), pointer(high32),
-                                                      pointer(low32), pointer(third32), None))
+            self._room(len(high32))
+            appended = ctypes.c_int32(0)
+            try:
+                check(native.strokeseg_stream_append_bars(self._handle, len(high32),
+                                                          pointer(high32), pointer(low32),
+                                                          pointer(third32), ctypes.byref(appended)))
+            finally:
+                taken = appended.value
+                if taken:
+                    for row, values in enumerate((high32, low32, third32)):
+                        self._bars[row, self._count:self._count + taken] = values[:taken]
+                    self._count += taken
+                    self._last_update = None
 
     def update_last(self, high: float, low: float, third: float = 0.0) -> None:
         """New values for the forming bar. ValueError before any bar."""
         with self._lock:
-            check(native.strokeseg_stream_update_last(self._handle, float_argument(high),
-                                                      float_argument(low), float_argument(third)))
+            values = _arguments(high, low, third)
+            check(native.strokeseg_stream_update_last(self._handle, *values))
+            last = self._count - 1
+            self._last_update = self._bars[:, last].copy()
+            self._bars[:, last] = _bits(values)
 
     def __len__(self) -> int:
         with self._lock:
             return native.strokeseg_stream_bars(self._handle)
 
-    def _series(self, which: int) -> np.ndarray:
+    def _series(self, which: int, fill: float) -> np.ndarray:
+        """One of the two series and, with a fill, the table of its level,
+        both of one state of the stream."""
         with self._lock:
             out = np.empty(native.strokeseg_stream_bars(self._handle), np.float32)
             arrays = [None, None]
             arrays[which] = out
             check(native.strokeseg_stream_series(self._handle, pointer(arrays[0]),
                                                  pointer(arrays[1])))
-        return out
+            if no_fill(fill):
+                return out
+            table = self._table(which)
+        return filled(out, fill, stroke_bars(table, len(out)) if which == STROKE
+                      else line_bars(table))
 
-    def strokes(self) -> np.ndarray:
-        """Function 1's output on the bars seen so far (float32)."""
-        return self._series(0)
+    def strokes(self, *, fill: float = 0.0) -> np.ndarray:
+        """Function 1's output on the bars seen so far (float32); `fill` as
+        `strokeseg.strokes` takes it."""
+        return self._series(STROKE, fill)
 
-    def segments(self) -> np.ndarray:
-        """Function 2's output on the bars seen so far (float32)."""
-        return self._series(1)
+    def segments(self, *, fill: float = 0.0) -> np.ndarray:
+        """Function 2's output on the bars seen so far (float32); `fill` as
+        `strokeseg.segments` takes it."""
+        return self._series(SEGMENT, fill)
+
+    def _table(self, level: int) -> np.ndarray:
+        """The points of a level; the caller holds the lock."""
+        return table_of(native.strokeseg_stream_points(self._handle, level),
+                        native.strokeseg_stream_count(self._handle, level))
 
     def _points(self, level: int) -> List[Point]:
         with self._lock:
-            table = table_of(native.strokeseg_stream_points(self._handle, level),
-                             native.strokeseg_stream_count(self._handle, level))
+            table = self._table(level)
         return points_of_table(table)
 
     def stroke_points(self) -> List[Point]:
-        """The stroke endpoints of the result on the bars seen so far."""
+        """The stroke endpoints of the result on the bars seen so far, each
+        with `provisional` (the last ones, which later bars or new values of
+        the forming bar could move or remove)."""
         return self._points(STROKE)
 
     def segment_points(self) -> List[Point]:
-        """The segment extremes of the result on the bars seen so far."""
+        """The segment extremes of the result on the bars seen so far, each
+        with `provisional`."""
         return self._points(SEGMENT)
 
     def zones(self):

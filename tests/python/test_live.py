@@ -50,7 +50,8 @@ def test_history_replayed_to_every_bar_equals_the_plugin(entry):
     high, low, close = prices(entry)
     table = strokeseg.history(high, low, close)
     assert isinstance(table, pd.DataFrame)
-    assert list(table.columns) == ["level", "kind", "bar", "value", "appeared_at", "disappeared_at"]
+    assert list(table.columns) == ["level", "kind", "bar", "value", "appeared_at", "disappeared_at",
+                                   "provisional"]
     rows = (table["level"].to_numpy(str), table["bar"].to_numpy(), table["value"].to_numpy(np.float32),
             table["appeared_at"].to_numpy(), table["disappeared_at"].to_numpy())
     for t in range(len(high)):
@@ -143,14 +144,17 @@ def test_history_without_pandas_is_a_record_array(run_python):
         "rows = strokeseg.history([10, 12, 14, 13, 12, 11, 10, 11, 12, 13, 14, 13],\n"
         "                         [8, 10, 12, 11, 10, 9, 8, 9, 10, 11, 12, 11])\n"
         "print(type(rows).__name__, rows.dtype.names)\n"
-        "print([(r.level, r.kind, int(r.bar), float(r.value), int(r.appeared_at), int(r.disappeared_at))\n"
-        "       for r in rows])\n"
+        "print([(r.level, r.kind, int(r.bar), float(r.value), int(r.appeared_at), int(r.disappeared_at),\n"
+        "        bool(r.provisional)) for r in rows])\n"
     )
     assert done.returncode == 0, done.stderr
     kind, listed = done.stdout.splitlines()
-    assert kind == "recarray ('level', 'kind', 'bar', 'value', 'appeared_at', 'disappeared_at')"
-    assert listed == ("[('stroke', 'top', 2, 14.0, 3, -1), ('stroke', 'bottom', 6, 8.0, 7, -1), "
-                      "('stroke', 'top', 10, 14.0, 11, -1)]")
+    assert kind == ("recarray ('level', 'kind', 'bar', 'value', 'appeared_at', 'disappeared_at', "
+                    "'provisional')")
+    # The bottom before the last top is provisional too: only the last
+    # merged bars, which a later bar could still change, confirm it.
+    assert listed == ("[('stroke', 'top', 2, 14.0, 3, -1, False), ('stroke', 'bottom', 6, 8.0, 7, -1, "
+                      "True), ('stroke', 'top', 10, 14.0, 11, -1, True)]")
 
 
 def test_memory_failure_is_a_memory_error(run_python):
