@@ -23,36 +23,23 @@ int Fail(const std::string& message, int code = kExitFailed) {
     return code;
 }
 
-// The result is JSON with --json or for an output named .json, CSV
-// otherwise; an output named as a chart or a CSV that --json contradicts is
-// a usage error rather than a file of the wrong kind.
-bool ChooseJson(const AnalyzeOptions& options, bool* json, std::string* error) {
-    *json = options.json;
-    if (IsStandardOutput(options.output)) return true;
-    const std::string extension = LowerExtension(options.output);
-    if (extension == ".html" || extension == ".htm" || extension == ".svg") {
-        *error = options.output + ": the result is CSV or JSON; for a chart use --chart " +
-                 options.output;
-        return false;
-    }
-    if (extension == ".json") *json = true;
-    if (extension == ".csv" && options.json) {
-        *error = options.output + ": --json, but the name says CSV; name it .json or drop --json";
-        return false;
-    }
-    return true;
-}
-
 int Analyze(const AnalyzeOptions& options) {
     std::string error;
     bool json = false;
-    if (!ChooseJson(options, &json, &error)) return Fail(error, kExitUsage);
+    if (!ChooseJson(options.output, options.json, &json, &error)) return Fail(error, kExitUsage);
     if (!CheckOutputPaths(
             options.input,
             {{options.output, "result"}, {options.chart, "chart"}, {options.zones, "zone table"}},
             &error)) {
         return Fail(error, kExitUsage);
     }
+    bool page = false;
+    if (!options.chart.empty() && !ChartNameIsPage(options.chart, &page, &error)) {
+        return Fail(error, kExitUsage);
+    }
+    // A chart without -o is all that is asked for; -o - still puts the
+    // result on standard output beside it.
+    const bool table = !options.output.empty() || options.chart.empty();
 
     readers::PriceRead read;
     ThirdSeries third = ThirdSeries::Close;
@@ -87,7 +74,7 @@ int Analyze(const AnalyzeOptions& options) {
     const bool toFile = !IsStandardOutput(options.output);
     std::string standardOutput;
     bool ok = !toFile || resultFile.Open(options.output, &error);
-    if (ok) {
+    if (ok && table) {
         ChunkedText result([&](std::string_view chunk) {
             if (!toFile) {
                 standardOutput.append(chunk);
@@ -109,7 +96,7 @@ int Analyze(const AnalyzeOptions& options) {
     }
     ok = ok && resultFile.Commit(&error) && chartFile.Commit(&error) && zonesFile.Commit(&error);
     if (!ok) return Fail(error);
-    if (!toFile && !WriteStandardOutput(standardOutput, &error)) return Fail(error);
+    if (table && !toFile && !WriteStandardOutput(standardOutput, &error)) return Fail(error);
     return kExitOk;
 }
 

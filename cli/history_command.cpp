@@ -1,5 +1,6 @@
 #include "history_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -28,15 +29,76 @@ int Fail(const std::string& message, int code = kExitFailed) {
     return code;
 }
 
+// "date": "...", and "time": "..." for intraday bars, under the names
+// given; null for -1.
+void AppendJsonBar(const readers::PriceHistory& history, int32_t bar, const char* dateName,
+                   const char* timeName, std::string* json) {
+    const auto b = static_cast<size_t>(bar);
+    *json += ", \"";
+    *json += dateName;
+    *json += bar >= 0 ? "\": \"" + readers::FormatDate(history.date[b]) + "\"" : "\": null";
+    if (!history.intraday) return;
+    *json += ", \"";
+    *json += timeName;
+    *json += bar >= 0 ? "\": \"" + readers::FormatTime(history.minute[b]) + "\"" : "\": null";
+}
+
+// Marks the rows that the whole file's result holds provisionally: those
+// still there at the end whose item is provisional in the lists.
+std::vector<bool> ProvisionalRows(const strokeseg_row* rows, int32_t count,
+                                  const std::vector<Extreme>& strokeEndpoints,
+                                  const std::vector<Extreme>& segmentExtremes) {
+    std::vector<bool> provisional(static_cast<size_t>(count), false);
+    for (int32_t i = 0; i < count; ++i) {
+        const strokeseg_row& r = rows[i];
+        if (r.disappearedAt != -1) continue;
+        const std::vector<Extreme>& list =
+            r.level == STROKESEG_STROKE ? strokeEndpoints : segmentExtremes;
+        const auto at = std::lower_bound(list.begin(), list.end(), r.bar,
+                                         [](const Extreme& e, int32_t bar) { return e.bar < bar; });
+        provisional[static_cast<size_t>(i)] =
+            at != list.end() && at->bar == r.bar && at->provisional;
+    }
+    return provisional;
+}
+
 }  // namespace
+
+const char* HistoryCsvHeader(bool intraday) {
+    return intraday ? "level,kind,bar,date,time,value,appeared_at,appeared_date,"
+                      "appeared_time,disappeared_at,disappeared_date,disappeared_time\n"
+                    : "level,kind,bar,date,value,appeared_at,appeared_date,"
+                      "disappeared_at,disappeared_date\n";
+}
+
+std::string HistoryJson(const std::string& fileName, const readers::PriceHistory& history,
+                        ThirdSeries third, const strokeseg_row* rows, int32_t count,
+                        const std::vector<bool>& provisional) {
+    std::string json = "{\n  \"file\": " + JsonString(fileName) +
+                       ",\n  \"bars\": " + std::to_string(readers::BarCount(history)) +
+                       ",\n  \"third\": \"" + ThirdSeriesName(third) + "\",\n  \"rows\": [";
+    for (int32_t i = 0; i < count; ++i) {
+        const strokeseg_row& r = rows[i];
+        json += i ? ",\n    {\"level\": \"" : "\n    {\"level\": \"";
+        json += r.level == STROKESEG_STROKE ? "stroke" : "segment";
+        json += r.kind == STROKESEG_TOP ? "\", \"kind\": \"top\"" : "\", \"kind\": \"bottom\"";
+        json += ", \"bar\": " + std::to_string(r.bar);
+        AppendJsonBar(history, r.bar, "date", "time", &json);
+        json += ", \"value\": " + readers::FormatFloat(r.value);
+        json += ", \"appearedAt\": " + std::to_string(r.appearedAt);
+        AppendJsonBar(history, r.appearedAt, "appearedDate", "appearedTime", &json);
+        json += ", \"disappearedAt\": " + std::to_string(r.disappearedAt);
+        AppendJsonBar(history, r.disappearedAt, "disappearedDate", "disappearedTime", &json);
+        json += ", \"provisional\": ";
+        json += provisional[static_cast<size_t>(i)] ? "true}" : "false}";
+    }
+    json += count ? "\n  ]\n}\n" : "]\n}\n";
+    return json;
+}
 
 std::string HistoryCsv(const readers::PriceHistory& history, const strokeseg_row* rows,
                        int32_t count) {
-    std::string csv = history.intraday
-                          ? "level,kind,bar,date,time,value,appeared_at,appeared_date,"
-                            "appeared_time,disappeared_at,disappeared_date,disappeared_time\n"
-                          : "level,kind,bar,date,value,appeared_at,appeared_date,"
-                            "disappeared_at,disappeared_date\n";
+    std::string csv = HistoryCsvHeader(history.intraday);
     char value[readers::kMaxValueText + 1];
     for (int32_t i = 0; i < count; ++i) {
         const strokeseg_row& r = rows[i];
@@ -83,6 +145,8 @@ namespace {
 int History(const HistoryOptions& options) {
     std::string error;
     const bool toFile = !IsStandardOutput(options.output);
+    bool json = false;
+    if (!ChooseJson(options.output, options.json, &json, &error)) return Fail(error, kExitUsage);
     if (!CheckOutputPaths(
             options.input,
             {{options.output, "table"}, {options.zones, "zone history"}, {options.chart, "chart"}},
@@ -120,13 +184,19 @@ int History(const HistoryOptions& options) {
         built, strokeseg_history_free);
     const strokeseg_row* rows = strokeseg_history_rows(table.get());
     const int32_t rowCount = strokeseg_history_count(table.get());
-    const std::string csv = HistoryCsv(history, rows, rowCount);
+    // The lists of the whole file tell what is provisional and what the
+    // chart draws.
+    Analysis analysis;
+    if ((json || !options.chart.empty()) && !ListResult(history, thirdSeries, &analysis, &error)) {
+        return Fail(options.input + ": " + error);
+    }
+    const std::string csv =
+        json ? HistoryJson(options.input, history, third, rows, rowCount,
+                           ProvisionalRows(rows, rowCount, analysis.strokeEndpoints,
+                                           analysis.segmentExtremes))
+             : HistoryCsv(history, rows, rowCount);
     std::string chart;
     if (!options.chart.empty()) {
-        Analysis analysis;
-        if (!ListResult(history, thirdSeries, &analysis, &error)) {
-            return Fail(options.input + ": " + error);
-        }
         std::string warning;
         const chart::ChartInput input = AsOfChartInput(
             ChartRequest{options.chart, false, -1},

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "chart.h"
 #include "chart_file.h"
@@ -17,6 +18,7 @@ namespace strokeseg::cli {
 struct HistoryOptions {
     std::string input;
     std::string output;  // "" or "-": standard output
+    bool json = false;   // JSON (as for an output named .json), not CSV
     std::string third = "close";
     bool thirdAsked = false;
     std::string format;  // "" by the extension
@@ -38,6 +40,15 @@ strokeseg::chart::ChartInput AsOfChartInput(const ChartRequest& request, const s
                                             const readers::PriceHistory& history,
                                             const Analysis& analysis, const strokeseg_row* rows,
                                             int32_t count, std::string* warning);
+// The header line of HistoryCsv, with its line break.
+const char* HistoryCsvHeader(bool intraday);
+
+// The same rows as JSON objects, with dates (null for -1) and whether each
+// row still there at the end is provisional: marks `provisional` (one per
+// row, from the lists of the whole file) tell which are.
+std::string HistoryJson(const std::string& fileName, const readers::PriceHistory& history,
+                        ThirdSeries third, const strokeseg_row* rows, int32_t count,
+                        const std::vector<bool>& provisional);
 
 // The exit code (exit_codes.h), with a message on stderr for a failure.
 int RunHistory(const HistoryOptions& options);

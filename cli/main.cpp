@@ -109,7 +109,9 @@ int Run(int argc, char** argv) {
     analyzeCommand
         ->add_option("file", analyze.input, "price file: " + readers::PriceFormatList(".", "or"))
         ->required();
-    analyzeCommand->add_option("-o,--output", analyze.output, "result file; - or none: stdout");
+    analyzeCommand->add_option("-o,--output", analyze.output,
+                               "result file; - for stdout; none: stdout, or no result at all "
+                               "with --chart");
     analyzeCommand->add_flag("--json", analyze.json,
                              "write JSON with the rows and the lists of stroke endpoints and "
                              "segment extremes");
@@ -155,6 +157,9 @@ int Run(int argc, char** argv) {
         ->add_option("file", history.input, "price file: " + readers::PriceFormatList(".", "or"))
         ->required();
     historyCommand->add_option("-o,--output", history.output, "table file; - or none: stdout");
+    historyCommand->add_flag("--json", history.json,
+                             "write JSON with the rows, their dates and whether each row still "
+                             "there at the end is provisional");
     AddFormatOption(historyCommand, &history.format);
     historyCommand->add_option("--zones", history.zones,
                                "write the as-of history of the pivot zones as a CSV table");
@@ -164,6 +169,27 @@ int Run(int argc, char** argv) {
     AddReadingOptions(historyCommand, &history.third, &history.priceScale, &historyThird);
 
     std::vector<std::string> arguments = Arguments(argc, argv);
+    // CLI11 would take a word that names no subcommand for a stray argument
+    // and say only that a subcommand is required.
+    if (arguments.size() > 1 && !arguments[1].empty() && arguments[1][0] != '-') {
+        std::string names;
+        bool known = false;
+        const std::vector<CLI::App*> subcommands = app.get_subcommands({});
+        for (size_t i = 0; i < subcommands.size(); ++i) {
+            known = known || subcommands[i]->get_name() == arguments[1];
+            names += (i == 0                        ? ""
+                      : i + 1 == subcommands.size() ? " and "
+                                                    : ", ") +
+                     subcommands[i]->get_name();
+        }
+        if (!known) {
+            std::fprintf(stderr,
+                         "strokeseg: unknown subcommand '%s'; the subcommands are %s "
+                         "(strokeseg --help)\n",
+                         readers::Printable(arguments[1]).c_str(), names.c_str());
+            return kExitUsage;
+        }
+    }
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(argument.data());
     try {

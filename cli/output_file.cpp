@@ -59,7 +59,19 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 }
 void RemoveName(const char* path) { _wunlink(PathOf(path).wstring().c_str()); }
 bool DescriptorIsOpen(int) { return false; }  // no name stands for a descriptor
+// NUL, CON, PRN, AUX, COM1-9 and LPT1-9 in any case and folder: Windows
+// opens the device, in which no file can be put in place. (With an
+// extension some versions of Windows take them for devices and others for
+// files: those are left to be files.)
+bool IsDeviceName(const std::string& path) {
+    std::string stem = Utf8Name(PathOf(path).filename());
+    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (stem == "NUL" || stem == "CON" || stem == "PRN" || stem == "AUX") return true;
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
 #else
+bool IsDeviceName(const std::string&) { return false; }
 int OpenNew(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
@@ -277,7 +289,7 @@ bool PendingFile::Open(const std::string& path, std::string* error) {
         return false;
     }
     // A device or a named pipe cannot be replaced: it is written directly.
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if ((fs::exists(status) && !fs::is_regular_file(status)) || IsDeviceName(path_)) {
         direct_ = true;
         return true;
     }

@@ -3,7 +3,7 @@
 // when every output of the run has been written.
 //
 // A destination that exists but is no regular file (a device such as
-// /dev/null, a named pipe) cannot be replaced that way and is written
+// /dev/null or Windows' NUL, a named pipe) cannot be replaced that way and is written
 // directly when the outputs are put in place; a name that stands for an
 // open descriptor (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is
 // written through that descriptor, where it stands, as a shell's

@@ -1,24 +1,27 @@
 #include "price_file.h"
 
-#include "file_bytes.h"
-
 namespace strokeseg::cli {
+
+bool ReadPriceBytes(const std::string& path, const std::string& formatWord,
+                    readers::PriceFormat* format, readers::FileBytes* bytes, std::string* error) {
+    if (formatWord.empty() ? !readers::PriceFormatFromName(path, format)
+                           : !readers::PriceFormatFromWord(formatWord, format)) {
+        *error =
+            path + ": " +
+            (formatWord.empty() ? "cannot tell the format from the extension; name the file " +
+                                      readers::PriceFormatList(".", "or") + ", or give --format"
+                                : "unknown format " + formatWord);
+        return false;
+    }
+    return readers::ReadFileBytes(path, bytes, error);
+}
 
 readers::PriceRead LoadPriceFile(const std::string& path, const std::string& formatWord,
                                  int32_t priceScale) {
     readers::PriceRead read;
     readers::PriceFormat format = readers::PriceFormat::Csv;
-    if (formatWord.empty() ? !readers::PriceFormatFromName(path, &format)
-                           : !readers::PriceFormatFromWord(formatWord, &format)) {
-        read.error =
-            path + ": " +
-            (formatWord.empty() ? "cannot tell the format from the extension; name the file " +
-                                      readers::PriceFormatList(".", "or") + ", or give --format"
-                                : "unknown format " + formatWord);
-        return read;
-    }
     readers::FileBytes bytes;
-    if (!readers::ReadFileBytes(path, &bytes, &read.error)) return read;
+    if (!ReadPriceBytes(path, formatWord, &format, &bytes, &read.error)) return read;
     return readers::ReadPrices(format, bytes.View(), path, priceScale);
 }
 

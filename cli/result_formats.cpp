@@ -4,43 +4,17 @@
 #include <cstring>
 
 #include "calendar.h"
+#include "output_file.h"
 #include "parallel_rows.h"
 #include "reader_common.h"
 #include "text_append.h"
 #include "zone_table.h"
+#include "utf8_text.h"
 
 namespace strokeseg::cli {
 
-namespace {
+namespace {}  // namespace
 
-// The length of the well-formed UTF-8 sequence at text[i], 0 for none.
-size_t Utf8Length(const std::string& text, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = byte(i);
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-    }
-    if (length == 0 || i + length > text.size()) return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (size_t k = 2; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    }
-    return length;
-}
-
-// A JSON string of text. A file name need not be UTF-8 (on Linux it is any
-// bytes); each byte that is not part of a UTF-8 character becomes U+FFFD,
-// so that the document stays valid JSON.
 std::string JsonString(const std::string& text) {
     std::string quoted = "\"";
     for (size_t i = 0; i < text.size(); ++i) {
@@ -55,7 +29,7 @@ std::string JsonString(const std::string& text) {
             quoted += escaped;
         } else if (u < 0x80) {
             quoted += c;
-        } else if (const size_t length = Utf8Length(text, i)) {
+        } else if (const size_t length = readers::Utf8Length(text, i)) {
             quoted.append(text, i, length);
             i += length - 1;
         } else {
@@ -64,6 +38,8 @@ std::string JsonString(const std::string& text) {
     }
     return quoted + "\"";
 }
+
+namespace {
 
 void AppendExtremes(ChunkedText* json, const char* name, const readers::PriceHistory& history,
                     const std::vector<Extreme>& extremes) {
@@ -78,7 +54,8 @@ void AppendExtremes(ChunkedText* json, const char* name, const readers::PriceHis
                 readers::FormatDate(history.date[b]);
         if (history.intraday) item += "\", \"time\": \"" + readers::FormatTime(history.minute[b]);
         item += "\", \"kind\": \"" + std::string(KindName(e.kind)) +
-                "\", \"value\": " + readers::FormatFloat(e.value) + "}";
+                "\", \"value\": " + readers::FormatFloat(e.value) +
+                ", \"provisional\": " + (e.provisional ? "true" : "false") + "}";
         json->Append(item);
     }
     json->Append(extremes.empty() ? "]" : "\n  ]");
@@ -122,10 +99,30 @@ char* WriteText(char* out, const char (&text)[N]) {
 
 }  // namespace
 
+const char* AnalysisCsvHeader(bool intraday) {
+    return intraday ? "date,time,open,high,low,close,stroke,segment,kind\n"
+                    : "date,open,high,low,close,stroke,segment,kind\n";
+}
+
+bool ChooseJson(const std::string& output, bool jsonAsked, bool* json, std::string* error) {
+    *json = jsonAsked;
+    if (output.empty() || output == "-") return true;
+    const std::string extension = LowerExtension(output);
+    if (extension == ".html" || extension == ".htm" || extension == ".svg") {
+        *error = output + ": the result is CSV or JSON; for a chart use --chart " + output;
+        return false;
+    }
+    if (extension == ".json") *json = true;
+    if (extension == ".csv" && jsonAsked) {
+        *error = output + ": --json, but the name says CSV; name it .json or drop --json";
+        return false;
+    }
+    return true;
+}
+
 void WriteAnalysisCsv(const readers::PriceHistory& history, const Analysis& analysis,
                       ChunkedText* csv) {
-    csv->Append(history.intraday ? "date,time,open,high,low,close,stroke,segment,kind\n"
-                                 : "date,open,high,low,close,stroke,segment,kind\n");
+    csv->Append(AnalysisCsvHeader(history.intraday));
     const bool hasClose = readers::HasClose(history);
     // The kind of the stroke endpoint on each bar; the first and the last
     // bar's stroke values are the third series, no endpoints.

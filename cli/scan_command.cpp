@@ -12,11 +12,13 @@
 
 #include "exit_codes.h"
 #include "file_bytes.h"
+#include "history_command.h"
 #include "native_path.h"
 #include "output_file.h"
 #include "price_analysis.h"
 #include "price_file.h"
 #include "progress_bar.h"
+#include "result_formats.h"
 #include "scan_summary.h"
 
 namespace strokeseg::cli {
@@ -27,12 +29,25 @@ using readers::Utf8Name;
 
 namespace {
 
-// Price files that scan takes: text files only as .csv, since the .txt files
-// in a folder are more often notes than exports.
+// Price files that scan takes, by their extension. A .txt file (the
+// terminal's text export) that turns out to hold no price columns is a
+// note, skipped, rather than a price file that failed.
 bool IsScannedName(const fs::path& path) {
     readers::PriceFormat format;
-    const std::string name = Utf8Name(path);
-    return LowerExtension(name) != ".txt" && readers::PriceFormatFromName(name, &format);
+    return readers::PriceFormatFromName(Utf8Name(path), &format);
+}
+
+// A result that strokeseg wrote (by its header line): analysing it again
+// would count a history twice.
+bool IsResultOfThisTool(std::string_view bytes) {
+    const std::string_view line = bytes.substr(0, bytes.find('\n') + 1);
+    for (const std::string_view header :
+         {std::string_view(AnalysisCsvHeader(false)), std::string_view(AnalysisCsvHeader(true)),
+          std::string_view(HistoryCsvHeader(false)), std::string_view(HistoryCsvHeader(true))}) {
+        if (line == header) return true;
+    }
+    // Summaries of every version begin so, whatever columns follow.
+    return line.substr(0, 31) == "file,bars,first_date,last_date,";
 }
 
 // Walks a folder tree for price files. Links to folders are followed, but
@@ -183,6 +198,7 @@ struct ScanWork {
     std::vector<std::string> rows;  // one per file, empty for a failed one
     std::atomic<size_t> next{0};
     std::atomic<int> failed{0};
+    std::atomic<int> skipped{0};  // files that are no price files
     ProgressBar* progress;
 
     // A file too large for the memory left fails alone; the others go on.
@@ -197,7 +213,18 @@ struct ScanWork {
 
     void AnalyseFileOrThrow(size_t index) {
         const std::string& path = files[index];
-        const readers::PriceRead read = LoadPriceFile(path, "", options.priceScale);
+        readers::PriceFormat format = readers::PriceFormat::Csv;
+        readers::FileBytes bytes;
+        readers::PriceRead read;
+        if (ReadPriceBytes(path, "", &format, &bytes, &read.error)) {
+            if (format == readers::PriceFormat::Csv && IsResultOfThisTool(bytes.View())) {
+                return Skip(path, "a result of strokeseg");
+            }
+            read = readers::ReadPrices(format, bytes.View(), path, options.priceScale);
+            if (read.noPriceColumns && LowerExtension(path) == ".txt") {
+                return Skip(path, "no line names the price columns");
+            }
+        }
         for (const std::string& message : read.messages) progress->Print(message);
         std::string error;
         ThirdSeries third = ThirdSeries::Close;
@@ -218,6 +245,11 @@ struct ScanWork {
             ++failed;
             progress->Print("strokeseg: " + error + " (skipped)");
         }
+    }
+
+    void Skip(const std::string& path, const char* reason) {
+        ++skipped;
+        progress->Print("strokeseg: " + path + ": " + reason + ", no price file (skipped)");
     }
 
     void Work() {
@@ -256,8 +288,8 @@ int RunScan(const ScanOptions& options) {
 
     const unsigned jobs = JobCount(options.jobs, files.size());
     ProgressBar progress(files.size(), ProgressBar::StderrIsTerminal() && !files.empty());
-    ScanWork work{options, library, files,    std::vector<std::string>(files.size()),
-                  {},      {},      &progress};
+    ScanWork work{options, library, files, std::vector<std::string>(files.size()),
+                  {},      {},      {},    &progress};
     RunOnJobs(jobs, [&work] { work.Work(); });
     progress.Finish();
 
@@ -276,9 +308,15 @@ int RunScan(const ScanOptions& options) {
         std::fprintf(stderr, "strokeseg: %s\n", error.c_str());
         return kExitFailed;
     }
-    const size_t analysed = files.size() - static_cast<size_t>(work.failed);
-    const std::string tally = std::to_string(analysed) + " of " + std::to_string(files.size()) +
-                              " files analysed" + (failures > 0 ? ", some failed" : "");
+    const size_t priceFiles = files.size() - static_cast<size_t>(work.skipped);
+    const size_t analysed = priceFiles - static_cast<size_t>(work.failed);
+    std::string tally = std::to_string(analysed) + " of " + std::to_string(priceFiles) +
+                        " files analysed" + (failures > 0 ? ", some failed" : "");
+    if (work.skipped > 0) {
+        tally += "; " + std::to_string(work.skipped) +
+                 (work.skipped == 1 ? " other file skipped" : " other files skipped") +
+                 " as no price file (named above)";
+    }
     std::fprintf(stderr, "strokeseg: %s\n", tally.c_str());
     return failures > 0 ? kExitFailed : kExitOk;
 }

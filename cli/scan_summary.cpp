@@ -9,7 +9,7 @@ namespace strokeseg::cli {
 std::string ScanSummaryHeader() {
     return "file,bars,first_date,last_date,stroke_endpoints,segment_extremes,"
            "last_extreme_kind,last_extreme_date,last_extreme_value,last_stroke,stroke_zone,"
-           "segment_zone\n";
+           "segment_zone,last_extreme_provisional\n";
 }
 
 std::string CsvCell(const std::string& text) {
@@ -50,6 +50,10 @@ std::string ScanSummaryRow(const std::string& file, const readers::PriceHistory&
         if (last != nullptr) {
             row += PlaceAgainstZone(*last, history.high[bars - 1], history.low[bars - 1]);
         }
+    }
+    row += ",";
+    if (!analysis.segmentExtremes.empty()) {
+        row += analysis.segmentExtremes.back().provisional ? "1" : "0";
     }
     return row + "\n";
 }

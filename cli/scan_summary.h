@@ -10,7 +10,7 @@ namespace strokeseg::cli {
 
 // file,bars,first_date,last_date,stroke_endpoints,segment_extremes,
 // last_extreme_kind,last_extreme_date,last_extreme_value,last_stroke,
-// stroke_zone,segment_zone
+// stroke_zone,segment_zone,last_extreme_provisional
 std::string ScanSummaryHeader();
 
 // last_stroke is up when the last stroke endpoint is a top (the last stroke
@@ -18,6 +18,8 @@ std::string ScanSummaryHeader();
 // stroke_zone and segment_zone tell where the last bar stands against the
 // last zone of the level: inside, above or below (see PlaceAgainstZone),
 // empty without a zone.
+// last_extreme_provisional is 1 when bars to come could still move or
+// remove the last segment extreme, 0 when it stays, empty without one.
 std::string ScanSummaryRow(const std::string& file, const readers::PriceHistory& history,
                            const Analysis& analysis);
 

@@ -14,15 +14,17 @@ namespace strokeseg::readers {
 
 namespace {
 
-enum Column { kDate, kTime, kOpen, kHigh, kLow, kClose, kVolume, kColumnCount };
-const char* const kColumnNames[kColumnCount] = {"date", "time",  "open",  "high",
-                                                "low",  "close", "volume"};
-const bool kRequired[kColumnCount] = {true, false, true, true, true, false, false};
+enum Column { kDate, kTime, kOpen, kHigh, kLow, kClose, kVolume, kTickVolume, kColumnCount };
+const char* const kColumnNames[kColumnCount] = {"date", "time",  "open",   "high",
+                                                "low",  "close", "volume", "tick volume"};
+const bool kRequired[kColumnCount] = {true, false, true, true, true, false, false, false};
 
-// The words of a header that name a column: English ones in any case (also
-// in MetaTrader's <DATE> form), and the terminal's own Chinese words both
-// in UTF-8 and in GBK, matched as bytes, so that its text export is read in
-// either encoding without decoding it.
+// The words of a header that name a column, after HeaderName: English ones
+// (also in MetaTrader's <DATE> form and investing.com's, whose Price is the
+// close), German ones, and the Chinese words of the terminal's export and
+// of the common data sites both in UTF-8 and in GBK, matched as bytes, so
+// that a file is read in either encoding without decoding it. Where a
+// header names a column twice (Price and Close, say), the first is read.
 struct HeaderWord {
     const char* word;
     Column column;
@@ -31,27 +33,64 @@ const HeaderWord kHeaderWords[] = {
     {"date", kDate},
     {"datetime", kDate},
     {"dtyyyymmdd", kDate},
+    {"trade_date", kDate},
+    {"datum", kDate},
     {"\xE6\x97\xA5\xE6\x9C\x9F", kDate},  // 日期
     {"\xC8\xD5\xC6\xDA", kDate},
+    {"\xE4\xBA\xA4\xE6\x98\x93\xE6\x97\xA5\xE6\x9C\x9F", kDate},  // 交易日期
+    {"\xBD\xBB\xD2\xD7\xC8\xD5\xC6\xDA", kDate},
     {"time", kTime},
+    {"zeit", kTime},
     {"\xE6\x97\xB6\xE9\x97\xB4", kTime},  // 时间
     {"\xCA\xB1\xBC\xE4", kTime},
     {"open", kOpen},
+    {"er\xC3\xB6"
+     "ffnung",
+     kOpen},  // Eröffnung
+    {"er\xF6"
+     "ffnung",
+     kOpen},  // the same in Latin-1
+    {"er\xC3\xB6"
+     "ffnungskurs",
+     kOpen},
+    {"er\xF6"
+     "ffnungskurs",
+     kOpen},
+    {"erster", kOpen},
     {"\xE5\xBC\x80\xE7\x9B\x98", kOpen},  // 开盘
     {"\xBF\xAA\xC5\xCC", kOpen},
+    {"\xE5\xBC\x80\xE7\x9B\x98\xE4\xBB\xB7", kOpen},  // 开盘价
+    {"\xBF\xAA\xC5\xCC\xBC\xDB", kOpen},
     {"high", kHigh},
+    {"hoch", kHigh},
+    {"tageshoch", kHigh},
     {"\xE6\x9C\x80\xE9\xAB\x98", kHigh},  // 最高
     {"\xD7\xEE\xB8\xDF", kHigh},
+    {"\xE6\x9C\x80\xE9\xAB\x98\xE4\xBB\xB7", kHigh},  // 最高价
+    {"\xD7\xEE\xB8\xDF\xBC\xDB", kHigh},
     {"low", kLow},
+    {"tief", kLow},
+    {"tagestief", kLow},
     {"\xE6\x9C\x80\xE4\xBD\x8E", kLow},  // 最低
     {"\xD7\xEE\xB5\xCD", kLow},
+    {"\xE6\x9C\x80\xE4\xBD\x8E\xE4\xBB\xB7", kLow},  // 最低价
+    {"\xD7\xEE\xB5\xCD\xBC\xDB", kLow},
     {"close", kClose},
+    {"price", kClose},
+    {"schluss", kClose},
+    {"schlusskurs", kClose},
+    {"letzter", kClose},
     {"\xE6\x94\xB6\xE7\x9B\x98", kClose},  // 收盘
     {"\xCA\xD5\xC5\xCC", kClose},
+    {"\xE6\x94\xB6\xE7\x9B\x98\xE4\xBB\xB7", kClose},  // 收盘价
+    {"\xCA\xD5\xC5\xCC\xBC\xDB", kClose},
     {"volume", kVolume},
     {"vol", kVolume},
+    {"vol.", kVolume},
+    {"volumen", kVolume},
     {"\xE6\x88\x90\xE4\xBA\xA4\xE9\x87\x8F", kVolume},  // 成交量
     {"\xB3\xC9\xBD\xBB\xC1\xBF", kVolume},
+    {"tickvol", kTickVolume},
 };
 
 // A header needs a date and three prices: a line with fewer cells before
@@ -169,10 +208,18 @@ char FindSeparator(std::string_view header) {
     return candidates[best];
 }
 
-// A header cell in lower case, MetaTrader's angle brackets dropped.
+// A header cell in lower case, MetaTrader's angle brackets dropped, and a
+// unit in parentheses after the name too: 成交量(手), Volume (shares).
 std::string HeaderName(std::string_view text) {
     if (text.size() > 2 && text.front() == '<' && text.back() == '>') {
         text = text.substr(1, text.size() - 2);
+    }
+    for (const std::string_view open : {std::string_view("("), std::string_view("\xEF\xBC\x88")}) {
+        const size_t at = text.find(open);
+        if (at != std::string_view::npos && at > 0) {
+            text = text.substr(0, at);
+            while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+        }
     }
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -214,6 +261,7 @@ struct CsvReader {
     DayMonthOrder dayMonth = DayMonthOrder::DayFirst;
     int64_t nullRows = 0, firstNullRow = 0;
     int64_t emptyVolumes = 0, firstEmptyVolume = 0;
+    std::vector<float> tickVolumes = {};  // kept apart until ChooseVolume
 
     std::string Place(int64_t line) const { return fileName + ":" + std::to_string(line); }
 
@@ -513,12 +561,10 @@ struct CsvReader {
             (positions[kClose] >= 0 && !ReadNumber(cells[kClose], kClose, line, &close))) {
             return false;
         }
-        if (positions[kVolume] >= 0) {
-            if (cells[kVolume].empty() || IsNull(cells[kVolume])) {
-                if (emptyVolumes++ == 0) firstEmptyVolume = line;
-            } else if (!ReadNumber(cells[kVolume], kVolume, line, &volume)) {
-                return false;
-            }
+        float tickVolume = 0.0f;
+        if (!ReadCount(cells, kVolume, line, &volume) ||
+            !ReadCount(cells, kTickVolume, line, &tickVolume)) {
+            return false;
         }
         if (NeedsPriceWarning(high, low)) NotePrices(warnings, Place(line), high, low);
 
@@ -530,7 +576,40 @@ struct CsvReader {
         history.low.push_back(low);
         if (positions[kClose] >= 0) history.close.push_back(close);
         if (positions[kVolume] >= 0) history.volume.push_back(volume);
+        if (positions[kTickVolume] >= 0) tickVolumes.push_back(tickVolume);
         return true;
+    }
+
+    // A volume cell: empty, null or a dash (investing.com's) is 0 with a
+    // note; a count may carry a K, M or B suffix ("1.23M").
+    bool ReadCount(const std::string_view* cells, Column column, int64_t line, float* value) {
+        if (positions[column] < 0) return true;
+        const std::string_view cell = cells[column];
+        if (cell.empty() || cell == "-" || IsNull(cell)) {
+            if (column == kVolume && emptyVolumes++ == 0) firstEmptyVolume = line;
+            return true;
+        }
+        std::string plain;
+        if (ExpandMagnitude(cell, decimalMark, &plain)) {
+            return ReadNumber(plain, column, line, value);
+        }
+        return ReadNumber(cell, column, line, value);
+    }
+
+    // MetaTrader 5 writes the traded volume as <VOL>, which is 0 where the
+    // broker reports none (on every FX pair), and the number of ticks as
+    // <TICKVOL>: the volume is the tick volume then.
+    void ChooseVolume() {
+        if (positions[kTickVolume] < 0) return;
+        PriceHistory& history = read.history;
+        if (positions[kVolume] >= 0 && std::any_of(history.volume.begin(), history.volume.end(),
+                                                   [](float v) { return v != 0.0f; })) {
+            return;
+        }
+        Note(positions[kVolume] >= 0 ? "the volume column is 0 on every row; the volume is the "
+                                       "tick volume"
+                                     : "no volume column; the volume is the tick volume");
+        history.volume = std::move(tickVolumes);
     }
 
     // Finds the header (or the first row of a file without one) after any
@@ -572,10 +651,14 @@ struct CsvReader {
         LineCursor lines{text, LineEndOf(text)};
         std::string_view line;
         int64_t number = 0;
-        if (!ReadLayout(&lines, &line, &number)) return;
+        if (!ReadLayout(&lines, &line, &number)) {
+            read.noPriceColumns = true;
+            return;
+        }
         const auto rows =
             static_cast<size_t>(std::count(bytes.begin(), bytes.end(), lines.end)) + 1;
         ReserveBars(&read.history, rows, positions[kClose] >= 0, positions[kVolume] >= 0);
+        if (positions[kTickVolume] >= 0) tickVolumes.reserve(rows);
         BarOrder order;
         PriceWarnings warnings;
         bool formsChosen = false;
@@ -603,6 +686,7 @@ struct CsvReader {
             if (!footer) return;
             read.error.clear();
         }
+        ChooseVolume();
         if (nullRows > 0) {
             Note(Counted(nullRows, "row", "rows") + " of null prices left out (" +
                  AtLine(nullRows, firstNullRow) + ")");

@@ -30,6 +30,9 @@ struct PriceRead {
     PriceHistory history;
     std::string error;  // empty on success
     std::vector<std::string> messages;
+    // A text file failed because no line names the price columns or is a
+    // row of them: it holds something else than prices.
+    bool noPriceColumns = false;
 };
 
 inline bool ReadOk(const PriceRead& read) { return read.error.empty(); }

@@ -1,9 +1,12 @@
 #include "price_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+
+#include "utf8_text.h"
 
 namespace strokeseg::readers {
 
@@ -132,18 +135,54 @@ float ScaledPrice(int32_t value, int32_t scale) {
 std::string Printable(std::string_view text) {
     constexpr size_t kLimit = 40;
     std::string shown;
-    for (size_t i = 0; i < text.size() && i < kLimit; ++i) {
+    size_t i = 0;
+    for (; i < text.size() && i < kLimit; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
+        const size_t length = Utf8Length(text, i);
+        // U+0080 to U+009F are control characters too.
+        const bool control =
+            length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
         if (c >= 0x20 && c < 0x7f) {
             shown += static_cast<char>(c);
+        } else if (length > 0 && !control) {
+            shown.append(text, i, length);
+            i += length - 1;
         } else {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
             shown += escaped;
         }
     }
-    if (text.size() > kLimit) shown += "...";
+    if (i < text.size()) shown += "...";
     return shown;
+}
+
+bool ExpandMagnitude(std::string_view text, char decimalMark, std::string* plain) {
+    if (text.empty()) return false;
+    int shift = 0;
+    switch (text.back()) {
+        case 'K':
+        case 'k': shift = 3; break;
+        case 'M':
+        case 'm': shift = 6; break;
+        case 'B':
+        case 'b': shift = 9; break;
+        default: return false;
+    }
+    text.remove_suffix(1);
+    if (text.empty()) return false;
+    const size_t mark = text.find_last_of(decimalMark);
+    std::string_view whole = text.substr(0, mark);
+    std::string_view fraction = mark == std::string_view::npos ? "" : text.substr(mark + 1);
+    const size_t moved = std::min(fraction.size(), static_cast<size_t>(shift));
+    plain->assign(whole);
+    plain->append(fraction.substr(0, moved));
+    plain->append(static_cast<size_t>(shift) - moved, '0');
+    if (moved < fraction.size()) {
+        *plain += decimalMark;
+        plain->append(fraction.substr(moved));
+    }
+    return true;
 }
 
 }  // namespace strokeseg::readers

@@ -24,8 +24,16 @@ bool IsPowerOfTen(int64_t scale);
 // value / scale rounded once to the nearest float; scale a power of ten.
 float ScaledPrice(int32_t value, int32_t scale);
 
-// Text of a cell or a name for a message: at most 40 characters, anything
-// that is not printable ASCII shown as \xNN.
+// Text of a cell or a name for a message, as text: its first 40 bytes
+// (never cutting a character), with control bytes and bytes that are no
+// UTF-8 (GBK, say) shown as \xNN.
 std::string Printable(std::string_view text);
+
+// A count written with a magnitude suffix, as volumes often are: K, M or B
+// (thousands, millions, billions) after the number. The same number
+// without the suffix, its decimal mark moved, into *plain: "1.23M" gives
+// "1230000", "12.5K" gives "12500", "0,0375B" with a decimal comma
+// "37500000". False, *plain untouched, for text without a suffix.
+bool ExpandMagnitude(std::string_view text, char decimalMark, std::string* plain);
 
 }  // namespace strokeseg::readers

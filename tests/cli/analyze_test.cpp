@@ -300,10 +300,10 @@ TEST(Analyze, FileWithoutCloseFallsBackToZeroUnlessCloseIsAsked) {
               "strokeseg: " + input + ": --third close, but the file has no close column\n");
 }
 
-// Every text layout (the terminal's export in GBK and UTF-8, MetaTrader's
-// exports with and without a header, European and US CSV, Yahoo's) gives
-// the strokes and segments of the plain CSV of the same bars: the whole
-// result is the same.
+// Every text layout (the terminal's export in GBK and UTF-8, the Chinese
+// data sites', German, investing.com's, MetaTrader's exports with and
+// without a header, European and US CSV, Yahoo's) gives the strokes and
+// segments of the plain CSV of the same bars: the whole result is the same.
 TEST(Analyze, TextLayoutsGiveTheResultOfThePlainCsv) {
     for (const TextLayout& layout : TextLayouts()) {
         SCOPED_TRACE(layout.name);

@@ -192,7 +192,7 @@ TEST(ChartOption, RefusesOtherChartFormatsAndWritesNothing) {
     const std::string input = folder.Write("p.csv", CsvText(SwingBars(30)));
     const ToolRun run = RunTool(
         {"analyze", input, "-o", folder.File("out.csv"), "--chart", folder.File("chart.png")});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "strokeseg: " + folder.File("chart.png") +
                            ": a chart is written as .svg, .html or .htm\n");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"p.csv"});

@@ -47,6 +47,8 @@ std::string ExpectedRow(const std::string& path) {
         const double zg = (*last)["zg"], zd = (*last)["zd"];
         row += low >= zg ? "above" : high <= zd ? "below" : "inside";
     }
+    row += ",";
+    if (!extremes.empty()) row += extremes.back()["provisional"].get<bool>() ? "1" : "0";
     return row;
 }
 
@@ -64,7 +66,16 @@ class Scan : public ::testing::Test {
     std::string Header() const {
         return "file,bars,first_date,last_date,stroke_endpoints,segment_extremes,"
                "last_extreme_kind,last_extreme_date,last_extreme_value,last_stroke,stroke_zone,"
-               "segment_zone";
+               "segment_zone,last_extreme_provisional";
+    }
+
+    // The note among the fixtures, and what the tally says of it.
+    std::string Skipped() const {
+        return "strokeseg: " + folder.File("a/notes.txt") +
+               ": no line names the price columns, no price file (skipped)\n";
+    }
+    static std::string SkippedTally() {
+        return "; 1 other file skipped as no price file (named above)";
     }
 
     ScratchFolder folder;
@@ -74,7 +85,7 @@ class Scan : public ::testing::Test {
 TEST_F(Scan, SummarisesEveryPriceFileBelowTheFolders) {
     const ToolRun run = RunTool({"scan", folder.File("a"), "-o", folder.File("summary.csv")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "strokeseg: 4 of 4 files analysed\n");
+    EXPECT_EQ(run.err, Skipped() + "strokeseg: 4 of 4 files analysed" + SkippedTally() + "\n");
     std::string expected = Header() + "\n";
     std::vector<std::string> sorted = good;
     std::sort(sorted.begin(), sorted.end());
@@ -88,6 +99,10 @@ TEST_F(Scan, SummarisesEveryPriceFileBelowTheFolders) {
                 expected.find(",above") != std::string::npos ||
                 expected.find(",below") != std::string::npos)
         << expected;
+    // The last extreme provisional or not.
+    for (const char* end : {",1\n", ",0\n"}) {
+        EXPECT_NE(expected.find(end), std::string::npos) << end;
+    }
 }
 
 TEST_F(Scan, ReportsAndSkipsBadFilesAndFailsAtTheEnd) {
@@ -103,7 +118,8 @@ TEST_F(Scan, ReportsAndSkipsBadFilesAndFailsAtTheEnd) {
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("strokeseg: " + cut + ": size 33 bytes"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("strokeseg: 4 of 6 files analysed, some failed\n"), std::string::npos);
+    EXPECT_NE(run.err.find("strokeseg: 4 of 6 files analysed, some failed" + SkippedTally() + "\n"),
+              std::string::npos);
     const CsvRows rows = SplitCsv(run.out);
     ASSERT_EQ(rows.size(), 5u);
     for (size_t r = 1; r < rows.size(); ++r) {
@@ -133,7 +149,7 @@ TEST_F(Scan, WritesItsSummaryAmongTheFilesButNeverOverAPriceFile) {
     // The earlier summary is no price file of the second scan.
     const ToolRun second = RunTool({"scan", folder.File("a"), "-o", summary});
     EXPECT_EQ(second.exitCode, 0) << second.err;
-    EXPECT_EQ(second.err, "strokeseg: 4 of 4 files analysed\n");
+    EXPECT_EQ(second.err, Skipped() + "strokeseg: 4 of 4 files analysed" + SkippedTally() + "\n");
     EXPECT_EQ(ReadFile(summary), firstSummary);
     EXPECT_EQ(SplitCsv(firstSummary).size(), 5u);
 
@@ -150,7 +166,7 @@ TEST_F(Scan, DrawsAProgressBarOnlyOnATerminal) {
     const ToolRun terminal =
         RunToolOnTerminal({"scan", folder.File("a"), "-o", folder.File("s.csv")});
     EXPECT_EQ(terminal.exitCode, 0) << terminal.err;
-    EXPECT_NE(terminal.err.find("] 4/4 files"), std::string::npos) << terminal.err;
+    EXPECT_NE(terminal.err.find("] 5/5 files"), std::string::npos) << terminal.err;  // the note too
     EXPECT_NE(terminal.err.find("[##############################]"), std::string::npos);
     const ToolRun piped = RunTool({"scan", folder.File("a"), "-o", folder.File("s.csv")});
     EXPECT_EQ(piped.err.find('\r'), std::string::npos) << piped.err;

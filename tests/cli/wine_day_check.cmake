@@ -44,6 +44,19 @@ if(NOT expectedPage STREQUAL actualPage)
   message(FATAL_ERROR "strokeseg.exe wrote another chart page than the native tool")
 endif()
 
+# NUL takes a result as /dev/null does: only the chart is kept.
+file(REMOVE ${OUT}/alone.svg)
+execute_process(COMMAND ${WINE} ${EXE} analyze ${REFERENCE}/swing.day -o NUL --chart ${OUT}/alone.svg
+                RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT EXISTS ${OUT}/alone.svg)
+  message(FATAL_ERROR "strokeseg.exe -o NUL exited with ${status}: ${errors}")
+endif()
+execute_process(COMMAND ${WINE} ${EXE} history ${REFERENCE}/swing.day -o nul
+                RESULT_VARIABLE status ERROR_VARIABLE errors WORKING_DIRECTORY ${OUT})
+if(NOT status EQUAL 0 OR EXISTS ${OUT}/nul)
+  message(FATAL_ERROR "strokeseg.exe history -o nul exited with ${status}: ${errors}")
+endif()
+
 # The terminal's folders often have Chinese names (行情 = market data): the
 # tool takes its arguments and opens its files by their wide names.
 set(tree "${OUT}/行情")

@@ -35,6 +35,13 @@ std::string Date(int32_t d, const char* form) {
     return text;
 }
 
+// A count as investing.com writes it: thousands with a K suffix.
+std::string Thousands(int32_t count) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%d.%03dK", count / 1000, count % 1000);
+    return text;
+}
+
 std::string Time(int16_t minute, const char* suffix = "") { return FormatTime(minute) + suffix; }
 
 std::string Join(const std::vector<std::string>& cells, const char* separator) {
@@ -61,6 +68,17 @@ std::vector<TextLayout> TextLayouts() {
         front.insert(front.end(), more.begin(), more.end());
         return front;
     };
+    // Semicolons, decimal commas and dates day first.
+    const auto european = [=](bool grouped) {
+        return [=](const FixtureBar& b) {
+            return Join(with(with({Date(b.date, "D.M.Y")}, prices(b, ',', grouped)),
+                             {std::to_string(b.volume)}),
+                        ";");
+        };
+    };
+    const std::vector<std::string> europeanNotes = {
+        "f.csv: note: prices are read with decimal commas",
+        "f.csv: note: dates are read as DD.MM.YYYY (line 14 has 13 first)"};
     return {
         {"terminal export, GBK, tabs",
          "600000.txt",
@@ -118,19 +136,8 @@ std::vector<TextLayout> TextLayouts() {
          "",
          {"f.csv: note: no header row; the columns are read as date, time, open, high, low, "
           "close, volume"}},
-        {"European, semicolons and decimal commas",
-         "eu.csv",
-         false,
-         1,
-         "Date;Open;High;Low;Close;Volume\n",
-         [=](const FixtureBar& b) {
-             return Join(
-                 with(with({Date(b.date, "D.M.Y")}, prices(b, ',')), {std::to_string(b.volume)}),
-                 ";");
-         },
-         "",
-         {"f.csv: note: prices are read with decimal commas",
-          "f.csv: note: dates are read as DD.MM.YYYY (line 14 has 13 first)"}},
+        {"European, semicolons and decimal commas", "eu.csv", false, 1,
+         "Date;Open;High;Low;Close;Volume\n", european(false), "", europeanNotes},
         {"quoted thousands, US dates",
          "us.csv",
          false,
@@ -158,6 +165,71 @@ std::vector<TextLayout> TextLayouts() {
          },
          "",
          {"f.csv: note: 1 row of null prices left out (line 6)"}},
+        {"data site export, UTF-8, columns in another order",
+         "163.csv",
+         false,
+         1,
+         "日期,股票代码,名称,收盘价,最高价,最低价,开盘价,前收盘,成交量,成交金额\n",
+         [=](const FixtureBar& b) {
+             return Join({FormatDate(b.date), "'600000", "浦发银行", Price(b.close), Price(b.high),
+                          Price(b.low), Price(b.open), Price(b.close - 3), std::to_string(b.volume),
+                          "150000000.00"},
+                         ",");
+         },
+         "",
+         {}},
+        {"data site export, GBK, a unit after the volume",
+         "sina.csv",
+         false,
+         1,
+         // 日期,开盘价,最高价,最低价,收盘价,成交量(手),成交额
+         "\xC8\xD5\xC6\xDA,\xBF\xAA\xC5\xCC\xBC\xDB,\xD7\xEE\xB8\xDF\xBC\xDB,"
+         "\xD7\xEE\xB5\xCD\xBC\xDB,\xCA\xD5\xC5\xCC\xBC\xDB,"
+         "\xB3\xC9\xBD\xBB\xC1\xBF(\xCA\xD6),\xB3\xC9\xBD\xBB\xB6\xEE\n",
+         [=](const FixtureBar& b) {
+             return Join(with(with({FormatDate(b.date)}, prices(b)),
+                              {std::to_string(b.volume), "150000000.00"}),
+                         ",");
+         },
+         "",
+         {}},
+        {"German, with an umlaut in UTF-8", "de.csv", false, 1,
+         "Datum;Er\xC3\xB6"
+         "ffnung;Hoch;Tief;Schlusskurs;Volumen\n",
+         european(false), "", europeanNotes},
+        {"German in Latin-1, thousands grouped with dots", "de-latin1.csv", false, 100,
+         "Datum;Er\xF6"
+         "ffnung;Tageshoch;Tagestief;Schluss;Volumen (St\xFC"
+         "ck)\n",
+         european(true), "", europeanNotes},
+        {"investing.com: Price is the close, Vol. in thousands",
+         "investing.csv",
+         false,
+         100,
+         "\"Date\",\"Price\",\"Open\",\"High\",\"Low\",\"Vol.\",\"Change %\"\n",
+         [=](const FixtureBar& b) {
+             std::vector<std::string> cells = {'"' + Date(b.date, "M/D/Y") + '"'};
+             for (const int32_t p : {b.close, b.open, b.high, b.low}) {
+                 cells.push_back('"' + Price(p, '.', true) + '"');
+             }
+             cells.push_back('"' + Thousands(b.volume) + '"');
+             cells.push_back("\"-0.52%\"");
+             return Join(cells, ",");
+         },
+         "",
+         {"f.csv: note: dates are read as MM/DD/YYYY (line 14 has 13 second)"}},
+        {"MetaTrader 5 FX export: no traded volume, ticks instead",
+         "EURUSD_H1.csv",
+         true,
+         1,
+         "<DATE>\t<TIME>\t<OPEN>\t<HIGH>\t<LOW>\t<CLOSE>\t<TICKVOL>\t<VOL>\t<SPREAD>\n",
+         [=](const FixtureBar& b) {
+             return Join(with(with({Date(b.date, "Y.M.D"), Time(b.minute, ":00")}, prices(b)),
+                              {std::to_string(b.volume), "0", "2"}),
+                         "\t");
+         },
+         "",
+         {"f.csv: note: the volume column is 0 on every row; the volume is the tick volume"}},
         {"one Datetime column with a UTC offset",
          "yahoo-intraday.csv",
          true,

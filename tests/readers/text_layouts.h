@@ -1,7 +1,8 @@
 // The text layouts that price files come in (the terminal's text export in
-// GBK and UTF-8, MetaTrader's exports, European and US CSV, Yahoo's, one
-// Datetime column), each written from known bars: every one must read as
-// the plain CSV of the same bars.
+// GBK and UTF-8, the Chinese data sites', German, investing.com's,
+// MetaTrader's exports, European and US CSV, Yahoo's, one Datetime column),
+// each written from known bars: every one must read as the plain CSV of the
+// same bars.
 #pragma once
 
 #include <cstdint>

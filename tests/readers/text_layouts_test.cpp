@@ -129,6 +129,13 @@ TEST(TextLayouts, RefusesWhatNoLayoutExplains) {
          "the row"},
         {"seconds that are not 0", "date,time,open,high,low\n2021-03-01,09:30:15,1,2,1\n",
          "f.csv:2: not a time of day at a whole minute: '09:30:15'; write times as HH:MM"},
+        {"names shown as text, control bytes and bytes that are no UTF-8 escaped",
+         "\xE6\x97\xA5\xE6\x9C\x9F,\xE5\x90\x8D\xE7\xA7\xB0,\x01x\xC2\x85,\xC8\xD5,"
+         "\xE6\x9C\x80\xE9\xAB\x98\n",
+         "f.csv:1: the header has no open column (it names: \xE6\x97\xA5\xE6\x9C\x9F, "
+         "\xE5\x90\x8D\xE7\xA7\xB0, \\x01x\\xC2\\x85, \\xC8\\xD5, \xE6\x9C\x80\xE9\xAB\x98); "
+         "name the columns date, open, high and low (close, volume and time are read when "
+         "present)"},
         {"some nulls in a row", "date,open,high,low\n2021-03-01,1,null,1\n",
          "f.csv:2: high is not a number: 'null'; write it as a number such as 12.34 or remove the "
          "row"},
