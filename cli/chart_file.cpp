@@ -1,11 +1,12 @@
 #include "chart_file.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <limits>
 #include <utility>
 
 #include "chart.h"
-#include "output_file.h"
 #include "result_formats.h"
 
 namespace strokeseg::cli {

@@ -8,8 +8,8 @@
 #include "parallel_rows.h"
 #include "reader_common.h"
 #include "text_append.h"
-#include "zone_table.h"
 #include "utf8_text.h"
+#include "zone_table.h"
 
 namespace strokeseg::cli {
 
