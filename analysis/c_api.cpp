@@ -121,6 +121,18 @@ const Engine& EvaluatedEngine(const strokeseg_stream* stream) { return Evaluated
 
 extern "C" {
 
+const char* strokeseg_error_text(int code) {
+    switch (code) {
+        case STROKESEG_OK: return "no error";
+        case STROKESEG_NO_MEMORY: return "the library could not get memory";
+        case STROKESEG_BAD_ARGUMENT:
+            return "argument refused: a null pointer, a count below 0 or more bars than a series "
+                   "holds";
+        case STROKESEG_NO_BAR: return "no bar to update; append one first";
+        default: return "unknown result";
+    }
+}
+
 int strokeseg_analyze(int32_t bars, const float* high, const float* low, const float* third,
                       float* strokes, float* segments, strokeseg_lists** lists) {
     const strokeseg::FloatEnvironmentScope floatEnvironment;

@@ -59,6 +59,11 @@ extern "C" {
 #define STROKESEG_BAD_ARGUMENT 2 /* a null pointer, a count below 0, too many bars */
 #define STROKESEG_NO_BAR 3       /* strokeseg_stream_update_last before any bar */
 
+/* A short English text for a result, for messages: "no error", "the library
+ * could not get memory", ...; "unknown result" for a code that no function
+ * here returns. A static string, never null. */
+STROKESEG_ANALYSIS_API const char* strokeseg_error_text(int code);
+
 /* Kinds and levels. */
 #define STROKESEG_TOP 1
 #define STROKESEG_BOTTOM 2
