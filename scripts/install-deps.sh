@@ -1,22 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing strokeseg needs,
-# then the npm packages of chart/web/package-lock.json (the chart library
-# that the build embeds into strokeseg). Runs apt-get as root, or through
-# sudo for another user; does nothing when everything is already there.
-# Recommended packages come along: Wine and Chromium are tested with them.
+# Installs the Debian 12 packages that building strokeseg needs, then the npm
+# packages of chart/web/package-lock.json (the chart library that the build
+# embeds into strokeseg). Runs apt-get as root, or through sudo for another
+# user; does nothing when everything is already there.
+#
+#   install-deps.sh [--for demo|test]
+#
+# --for demo: what building the libraries and the tool needs (the demo
+# preset, as scripts/demo.sh builds it): the compiler, CMake, Ninja, CLI11
+# and npm. --for test (the default): everything else too, for every preset
+# and its tests: GoogleTest, Wine, MinGW-w64, Chromium, clang, Python and
+# the rest. Recommended packages come along: Wine and Chromium are tested
+# with them.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
+purpose=test
+if [ "${1:-}" = "--for" ] && [ -n "${2:-}" ]; then
+  purpose=$2
+elif [ $# -gt 0 ]; then
+  echo "usage: install-deps.sh [--for demo|test]" >&2
+  exit 2
+fi
+
+demo_packages=(build-essential cmake ninja-build libcli11-dev)
+test_packages=(
+  pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev time
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64
   chromium fonts-dejavu-core libexpat1-dev
-  libcli11-dev nlohmann-json3-dev
+  nlohmann-json3-dev
   clang libclang-rt-14-dev llvm clang-format
   python3 python3-numpy python3-pandas python3-pytest python3-matplotlib
   python3-venv python3-setuptools python3-wheel
 )
-foreign_i386=(wine32:i386)
+case $purpose in
+  demo) packages=("${demo_packages[@]}"); foreign_i386=() ;;
+  test) packages=("${demo_packages[@]}" "${test_packages[@]}"); foreign_i386=(wine32:i386) ;;
+  *) echo "install-deps.sh: --for demo or --for test, not $purpose" >&2; exit 2 ;;
+esac
 # Debian's npm brings Node.js along; a Node.js from elsewhere that has its
 # own npm is kept (Debian's npm would conflict with it).
 command -v npm >/dev/null || packages+=(npm)

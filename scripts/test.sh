@@ -3,7 +3,7 @@
 # checks the formatting, then runs each build's suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --for test
 
 jobs=$(nproc)
 
