@@ -12,17 +12,16 @@ namespace strokeseg::analysis {
 namespace {
 
 // One level's list as the result at the bar swept holds it, its zones, and
-// the open row of each zone. A point is marked provisional when a later
-// result drops it: those are the last ones of the list, and all the others
-// stay, as FollowZones needs.
+// the open row of each zone. What leaves a result is the tail of a list from
+// some point on, so the zone search resumes there.
 struct LevelSweep {
     int32_t level;
     std::vector<strokeseg_point> points;
     std::vector<int32_t> goneAt;  // the disappearedAt of each point's row
-    ZoneList zones;
+    ZoneSearch zones;
     std::vector<int32_t> zoneRow;
-    // The zones the last change could touch, as they were, and their rows.
-    std::vector<strokeseg_zone> before;
+    // The rows of the zones the last change could touch: those rows hold the
+    // zones as they were.
     std::vector<int32_t> beforeRow;
 
     // The bar where the list next loses points: the last one goes first
@@ -33,23 +32,26 @@ struct LevelSweep {
     }
 };
 
-// The zones of the result at t, whose list changed: the rows of the zones
-// that went end at t, those of the zones that came begin there.
-void FollowAt(LevelSweep* sweep, int32_t t, std::vector<strokeseg_zone_row>* rows) {
-    ZoneList& list = sweep->zones;
-    const auto first = static_cast<size_t>(FirstZoneToChange(list));
+// The zones of the result at t, whose list changed from point firstChanged
+// on: the rows of the zones that went end at t, those of the zones that came
+// begin there.
+void FollowAt(LevelSweep* sweep, int32_t t, int32_t firstChanged,
+              std::vector<strokeseg_zone_row>* rows) {
+    const ZoneList& list = sweep->zones.list;
+    const auto first = static_cast<size_t>(FirstZoneToChange(sweep->zones, firstChanged));
     const auto from = static_cast<std::ptrdiff_t>(first);
-    sweep->before.assign(list.zones.begin() + from, list.zones.end());
+    const std::vector<int32_t>& beforeRow = sweep->beforeRow;
     sweep->beforeRow.assign(sweep->zoneRow.begin() + from, sweep->zoneRow.end());
     sweep->zoneRow.resize(first);
-    FollowZones(&list, sweep->points.data(), static_cast<int32_t>(sweep->points.size()),
-                sweep->level);
+    FollowZonesFrom(&sweep->zones, sweep->points.data(), static_cast<int32_t>(sweep->points.size()),
+                    sweep->level, firstChanged);
 
-    const std::vector<strokeseg_zone>& before = sweep->before;
     const strokeseg_zone* now = list.zones.data() + first;
     MatchByIdentity<ZoneRowIdentity>(
-        0, static_cast<int32_t>(before.size()),
-        [&](int32_t i) -> const strokeseg_zone& { return before[static_cast<size_t>(i)]; },
+        0, static_cast<int32_t>(beforeRow.size()),
+        [&](int32_t i) -> const strokeseg_zone& {
+            return (*rows)[static_cast<size_t>(beforeRow[static_cast<size_t>(i)])].zone;
+        },
         static_cast<int32_t>(list.zones.size() - first),
         [&](int32_t j) -> const strokeseg_zone& { return now[j]; },
         [&](int32_t i, int32_t) {
@@ -83,37 +85,39 @@ std::vector<strokeseg_zone_row> BuildZoneHistory(int32_t bars, const float* high
     // with every stroke it takes.
     std::vector<strokeseg_zone_row> rows;
     rows.reserve(points.size());
-    LevelSweep sweeps[2] = {{STROKESEG_STROKE, {}, {}, {}, {}, {}, {}},
-                            {STROKESEG_SEGMENT, {}, {}, {}, {}, {}, {}}};
-    // Room for every point at each level: what a list does not take stays
-    // untouched address space.
+    LevelSweep sweeps[2] = {{STROKESEG_STROKE, {}, {}, {}, {}, {}},
+                            {STROKESEG_SEGMENT, {}, {}, {}, {}, {}}};
+    // Room for every point at each level, and a zone for each: what a list
+    // does not take stays untouched address space.
     for (LevelSweep& sweep : sweeps) {
         sweep.points.reserve(points.size());
         sweep.goneAt.reserve(points.size());
+        ReserveZones(&sweep.zones.list, points.size());
+        sweep.zones.before.reserve(points.size() + 1);
+        sweep.zoneRow.reserve(points.size());
     }
-    size_t next = 0;
+    const strokeseg_row* next = points.data();
+    const strokeseg_row* const end = next + points.size();
     for (;;) {
-        int32_t t =
-            next < points.size() ? points[next].appearedAt : std::numeric_limits<int32_t>::max();
+        int32_t t = next < end ? next->appearedAt : std::numeric_limits<int32_t>::max();
         for (const LevelSweep& sweep : sweeps) t = std::min(t, sweep.NextGone());
         if (t == std::numeric_limits<int32_t>::max()) break;
         // The result at t: stroke rows come before segment rows of a bar.
         for (LevelSweep& sweep : sweeps) {
-            size_t kept = sweep.points.size();
-            while (kept > 0 && sweep.goneAt[kept - 1] == t) --kept;
-            bool changed = kept < sweep.points.size();
-            sweep.points.resize(kept);
-            sweep.goneAt.resize(kept);
-            for (; next < points.size() && points[next].appearedAt == t &&
-                   points[next].level == sweep.level;
-                 ++next) {
-                const strokeseg_row& r = points[next];
-                sweep.points.push_back(
-                    strokeseg_point{r.bar, r.kind, r.value, r.disappearedAt < 0 ? 0 : 1});
-                sweep.goneAt.push_back(r.disappearedAt);
+            bool changed = false;
+            while (!sweep.goneAt.empty() && sweep.goneAt.back() == t) {
+                sweep.points.pop_back();
+                sweep.goneAt.pop_back();
                 changed = true;
             }
-            if (changed) FollowAt(&sweep, t, &rows);
+            const auto firstChanged = static_cast<int32_t>(sweep.points.size());
+            for (; next < end && next->appearedAt == t && next->level == sweep.level; ++next) {
+                sweep.points.push_back(strokeseg_point{next->bar, next->kind, next->value,
+                                                       next->disappearedAt < 0 ? 0 : 1});
+                sweep.goneAt.push_back(next->disappearedAt);
+                changed = true;
+            }
+            if (changed) FollowAt(&sweep, t, firstChanged, &rows);
         }
     }
     return rows;

@@ -57,22 +57,19 @@ int32_t FirstZoneToChange(const ZoneList& list) {
     return list.resume.searchFrom < 0 ? list.resume.zones - 1 : list.resume.zones;
 }
 
-void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, int32_t level) {
-    const int32_t strokes = std::max(count - 1, 0);
-    int32_t settled = count;
-    while (settled > 0 && points[settled - 1].provisional != 0) --settled;
-    int32_t from = list->resumeStroke;
-    ZoneList::Before state = list->resume;
-    if (from > strokes) {
-        // Not a list that grew from the last one: from the start.
-        from = 0;
-        state = ZoneList::Before{0, 0, 0.0f, 0.0f};
-    }
-    const int32_t resumeNext = std::max(std::min(settled - 1, strokes), from);
-    const int32_t keptZones = state.zones;
+namespace {
+
+// The search over strokes from..strokes-1 from state, the state before stroke
+// from, with the zones made before it in list->zones. visit(j, state) sees
+// the state before every stroke j from `from` on, and after the last one
+// (j == strokes). Closes an open last zone. Returns the state at the end.
+template <typename Visit>
+ZoneList::Before Search(ZoneList* list, const strokeseg_point* points, int32_t from,
+                        ZoneList::Before state, int32_t strokes, int32_t level,
+                        const Visit& visit) {
     std::vector<strokeseg_zone>& zones = list->zones;
-    zones.resize(static_cast<size_t>(keptZones));
-    list->firstStroke.resize(static_cast<size_t>(keptZones));
+    zones.erase(zones.begin() + state.zones, zones.end());
+    list->firstStroke.erase(list->firstStroke.begin() + state.zones, list->firstStroke.end());
 
     auto close = [&](int32_t last, int32_t leaving, const Range& left) {
         strokeseg_zone& z = zones.back();
@@ -89,7 +86,7 @@ void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, i
         }
     };
     for (int32_t j = from; j < strokes; ++j) {
-        if (j == resumeNext) list->resume = state;
+        visit(j, state);
         const Range r = RangeOf(points[j].value, points[j + 1].value);
         if (state.searchFrom < 0) {
             const strokeseg_zone& z = zones.back();
@@ -121,12 +118,37 @@ void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, i
         state.gg = Higher(Higher(a.high, b.high), r.high);
         state.dd = Lower(Lower(a.low, b.low), r.low);
     }
-    if (resumeNext == strokes) list->resume = state;
-    list->resumeStroke = resumeNext;
+    visit(strokes, state);
     if (state.searchFrom < 0) close(strokes, -1, Range{0.0f, 0.0f});
+    return state;
+}
+
+int32_t StrokesOf(int32_t points) { return std::max(points - 1, 0); }
+
+}  // namespace
+
+void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, int32_t level) {
+    const int32_t strokes = StrokesOf(count);
+    int32_t settled = count;
+    while (settled > 0 && points[settled - 1].provisional != 0) --settled;
+    int32_t from = list->resumeStroke;
+    ZoneList::Before state = list->resume;
+    if (from > strokes) {
+        // Not a list that grew from the last one: from the start.
+        from = 0;
+        state = ZoneList::Before{0, 0, 0.0f, 0.0f};
+    }
+    const int32_t resumeNext = std::max(std::min(settled - 1, strokes), from);
+    const int32_t keptZones = state.zones;
+    Search(list, points, from, state, strokes, level,
+           [list, resumeNext](int32_t j, const ZoneList::Before& before) {
+               if (j == resumeNext) list->resume = before;
+           });
+    list->resumeStroke = resumeNext;
 
     // Provisional: open, or decided by a provisional point (Pi..Pm+2). Only
     // zones from the one the resumed search was in can have changed.
+    std::vector<strokeseg_zone>& zones = list->zones;
     for (size_t k = static_cast<size_t>(std::max(keptZones - 1, 0)); k < zones.size(); ++k) {
         strokeseg_zone& z = zones[k];
         const int32_t afterLeaving = list->firstStroke[k] + z.strokes + 1;
@@ -134,6 +156,29 @@ void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, i
     }
     list->settledPoints = settled;
     list->points = count;
+}
+
+int32_t ZoneSearchResume(int32_t firstChanged) { return std::max(firstChanged - 1, 0); }
+
+int32_t FirstZoneToChange(const ZoneSearch& search, int32_t firstChanged) {
+    if (search.before.empty()) return 0;
+    const ZoneList::Before& state =
+        search.before[static_cast<size_t>(ZoneSearchResume(firstChanged))];
+    return state.searchFrom < 0 ? state.zones - 1 : state.zones;
+}
+
+void FollowZonesFrom(ZoneSearch* search, const strokeseg_point* points, int32_t count,
+                     int32_t level, int32_t firstChanged) {
+    std::vector<ZoneList::Before>& before = search->before;
+    int32_t from = 0;
+    ZoneList::Before state{0, 0, 0.0f, 0.0f};
+    if (!before.empty()) {
+        from = ZoneSearchResume(firstChanged);
+        state = before[static_cast<size_t>(from)];
+    }
+    before.erase(before.begin() + from, before.end());
+    Search(&search->list, points, from, state, StrokesOf(count), level,
+           [&before](int32_t, const ZoneList::Before& b) { before.push_back(b); });
 }
 
 }  // namespace strokeseg::analysis
