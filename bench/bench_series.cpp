@@ -25,7 +25,11 @@ double ToTicks(double price) { return std::round(price * 100.0) / 100.0; }
 
 }  // namespace
 
-BarSeries RandomWalkBars(int32_t count, uint64_t seed) {
+namespace {
+
+// The walk of RandomWalkBars with drift added to the log close at bar i.
+template <typename Drift>
+BarSeries WalkBars(int32_t count, uint64_t seed, Drift drift) {
     std::mt19937_64 random(seed);
     BarSeries bars;
     bars.high.reserve(static_cast<size_t>(count));
@@ -38,7 +42,7 @@ BarSeries RandomWalkBars(int32_t count, uint64_t seed) {
         // The open gaps away from the previous close, the day moves on from
         // it; a slow pull towards the home level keeps the walk within sane
         // prices over ten million bars.
-        logClose += 0.012 * Normalish(random) - 0.002 * (logClose - home);
+        logClose += 0.012 * Normalish(random) - 0.002 * (logClose - home) + drift(i);
         const double open = ToTicks(std::exp(logClose));
         logClose += 0.016 * Normalish(random);
         const double close = ToTicks(std::exp(logClose));
@@ -51,6 +55,26 @@ BarSeries RandomWalkBars(int32_t count, uint64_t seed) {
         bars.low.push_back(static_cast<float>(low));
         bars.close.push_back(static_cast<float>(close));
     }
+    return bars;
+}
+
+}  // namespace
+
+BarSeries RandomWalkBars(int32_t count, uint64_t seed) {
+    return WalkBars(count, seed, [](int32_t) { return 0.0; });
+}
+
+BarSeries TrendBars(int32_t count, uint64_t seed) {
+    // Up 500 bars, down 500: about 1.5 in log price each way, well beyond
+    // the noise of a day.
+    return WalkBars(count, seed, [](int32_t i) { return (i / 500) % 2 == 0 ? 0.003 : -0.003; });
+}
+
+BarSeries FlatBars(int32_t count) {
+    BarSeries bars;
+    bars.high.assign(static_cast<size_t>(count), 40.01f);
+    bars.low.assign(static_cast<size_t>(count), 40.00f);
+    bars.close.assign(static_cast<size_t>(count), 40.00f);
     return bars;
 }
 
@@ -108,6 +132,8 @@ BarSeries NamedBars(const std::string& series, int32_t count, uint64_t seed) {
     if (series == "sample") return TiledSampleBars(count);
     if (series == "equal") return EqualRunBars(count, seed);
     if (series == "zigzag") return ZigzagBars(count);
+    if (series == "trend") return TrendBars(count, seed);
+    if (series == "flat") return FlatBars(count);
     throw std::invalid_argument("no series named " + series);
 }
 

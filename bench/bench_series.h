@@ -31,7 +31,13 @@ BarSeries TiledSampleBars(int32_t count);
 BarSeries EqualRunBars(int32_t count, uint64_t seed);
 BarSeries ZigzagBars(int32_t count);
 
-// Bars of one of the named series: walk, sample, equal, zigzag.
+// TrendBars: the random walk with a drift that turns every 500 bars, so
+// that long runs of strokes climb or fall. FlatBars: every bar the same, so
+// that function 1 marks the ends alone.
+BarSeries TrendBars(int32_t count, uint64_t seed);
+BarSeries FlatBars(int32_t count);
+
+// Bars of one of the named series: walk, sample, equal, zigzag, trend, flat.
 BarSeries NamedBars(const std::string& series, int32_t count, uint64_t seed);
 
 // Share of bars whose high and low stand in an inclusion relation with the

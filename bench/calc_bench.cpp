@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "baseline_pass.h"
 #include "bench_series.h"
@@ -155,6 +156,69 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
     if (counts.liveBytes != 0) state.SkipWithError("a working table was not released");
 }
 
+// Fresh data: the calls take the series of a pool in turn, each made from a
+// seed of its own, so that the branch predictor cannot learn one series (a
+// series fed again and again flatters branchy code). The pool holds at least
+// two series and about 2^23 bars in all.
+const std::vector<Inputs>& FreshPoolFor(const std::string& shape, int32_t bars) {
+    static std::map<std::pair<std::string, int32_t>, std::unique_ptr<std::vector<Inputs>>> made;
+    auto& slot = made[{shape, bars}];
+    if (!slot) {
+        slot = std::make_unique<std::vector<Inputs>>();
+        const int32_t count = std::clamp((1 << 23) / bars, 2, 16);
+        for (int32_t i = 0; i < count; ++i) {
+            Inputs in;
+            in.bars = NamedBars(shape, bars, kWalkSeed + static_cast<uint64_t>(i));
+            in.marks.assign(static_cast<size_t>(bars), 0.0f);
+            Function(STROKESEG_CALC_STROKES)(bars, in.marks.data(), in.bars.high.data(),
+                                             in.bars.low.data(), in.bars.close.data());
+            slot->push_back(std::move(in));
+        }
+    }
+    return *slot;
+}
+
+void RunFresh(benchmark::State& state, const std::string& shape, Work work) {
+    const int32_t bars = static_cast<int32_t>(state.range(0));
+    const std::vector<Inputs>& pool = FreshPoolFor(shape, bars);
+    std::vector<float> out(static_cast<size_t>(bars), 0.0f);
+    std::vector<float> marks(static_cast<size_t>(bars), 0.0f);
+    const CalcFunc strokes = Function(STROKESEG_CALC_STROKES);
+    const CalcFunc segments = Function(STROKESEG_CALC_SEGMENTS);
+    size_t next = 0;
+    for (auto _ : state) {
+        const Inputs& in = pool[next];
+        next = next + 1 == pool.size() ? 0 : next + 1;
+        const float* high = in.bars.high.data();
+        const float* low = in.bars.low.data();
+        const float* close = in.bars.close.data();
+        switch (work) {
+            case Work::Baseline: BaselinePass(bars, out.data(), high, low, close); break;
+            case Work::Strokes: strokes(bars, out.data(), high, low, close); break;
+            case Work::Segments: segments(bars, out.data(), in.marks.data(), high, low); break;
+            case Work::Chain:
+                strokes(bars, marks.data(), high, low, close);
+                segments(bars, out.data(), marks.data(), high, low);
+                break;
+            default: state.SkipWithError("no fresh-data form of this work"); return;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bars/s"] = benchmark::Counter(static_cast<double>(bars),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["series"] = benchmark::Counter(static_cast<double>(pool.size()));
+}
+
+void RegisterFresh(const std::string& name, const std::string& shape, Work work, int64_t bars) {
+    const std::string full = name + "/" + shape + ".fresh";
+    benchmark::RegisterBenchmark(
+        full.c_str(), [shape, work](benchmark::State& state) { RunFresh(state, shape, work); })
+        ->Arg(bars)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
 void Register(const std::string& name, const std::string& series, Work work, int64_t bars) {
     const std::string full = name + "/" + series;
     benchmark::RegisterBenchmark(
@@ -194,6 +258,20 @@ void RegisterAll() {
     }
 }
 
+// Fresh data of three shapes: the functions and the chain, with their own
+// baseline over the same pool.
+void RegisterAllFresh() {
+    const std::pair<const char*, Work> works[] = {{"baseline", Work::Baseline},
+                                                  {"CalcStrokes", Work::Strokes},
+                                                  {"CalcSegments", Work::Segments},
+                                                  {"chain", Work::Chain}};
+    for (const std::string shape : {"walk", "trend", "flat"}) {
+        for (int64_t bars = 10000; bars <= 10000000; bars *= 10) {
+            for (const auto& [name, work] : works) RegisterFresh(name, shape, work, bars);
+        }
+    }
+}
+
 void PrintShape() {
     for (const char* series : {"walk", "sample"}) {
         const BarShape shape = ShapeOf(InputsFor(series, 1000000).bars);
@@ -224,6 +302,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RegisterAll();
+    RegisterAllFresh();
     PrintShape();
 
     RatioTable table, fileTable;

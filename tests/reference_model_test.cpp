@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "cases/core_cases.h"
@@ -188,6 +191,78 @@ TEST(ReferenceModel, SegmentsMatchOnLongSeries) {
         const RandomPriceBars bars = MakeRandomBars(rng, n, false);
         const std::vector<float> marks = Strokes(plugin, bars);
         ASSERT_TRUE(SeriesEqual(Segments(plugin, marks), ReferenceSegments(marks)));
+    }
+}
+
+// Mark series laid out against the polyline's chunks of bars: lengths
+// around whole chunks, marks on every bar, at the chunk edges alone or none,
+// lines longer than a chunk, and the values that are no marks between.
+TEST(ReferenceModel, SegmentsMatchAcrossChunkEdges) {
+    const PluginUnderTest plugin = LinkedPlugin();
+    std::mt19937 rng(20261231);
+    const float noMarks[] = {0.0f, -0.0f, -1.5f, std::numeric_limits<float>::quiet_NaN(),
+                             -std::numeric_limits<float>::infinity()};
+    auto price = [&rng] { return static_cast<float>(1 + rng() % 12) * 0.25f; };
+    auto noMark = [&] { return noMarks[rng() % 5]; };
+    // Each bar a mark with the given chance, else one of the values that are
+    // no marks.
+    auto marked = [&](size_t n, uint32_t percent) {
+        std::vector<float> marks(n);
+        for (float& m : marks) m = rng() % 100 < percent ? price() : noMark();
+        return marks;
+    };
+    struct Layout {
+        const char* name;
+        std::vector<size_t> lengths;
+        std::function<std::vector<float>(size_t)> make;
+    };
+    const Layout layouts[] = {
+        {"every bar a mark",
+         {7, 511, 512, 513, 1023, 1024, 1027, 4099},
+         [&](size_t n) { return marked(n, 100); }},
+        {"dense marks", {1021, 1536, 5003}, [&](size_t n) { return marked(n, 70); }},
+        {"sparse marks", {2049, 20000}, [&](size_t n) { return marked(n, 3); }},
+        {"marks at the chunk edges alone",
+         {1030, 2051},
+         [&](size_t n) {
+             std::vector<float> marks(n);
+             for (size_t i = 0; i < n; ++i) {
+                 const size_t edge = i % 512;
+                 marks[i] = edge < 3 || edge > 508 ? price() : noMark();
+             }
+             return marks;
+         }},
+        {"lines longer than a chunk",
+         {30000},
+         [&](size_t n) {
+             std::vector<float> marks(n, 0.0f);
+             for (size_t i = rng() % 900; i < n; i += 1 + rng() % 1500) marks[i] = price();
+             return marks;
+         }},
+        {"no marks", {1, 3, 512, 2000}, [&](size_t n) { return marked(n, 0); }},
+        {"rising and falling zig-zags",
+         {2048, 4096},
+         [&](size_t n) {
+             // Each bar a mark, every other one a step further: many
+             // segment extremes, replaced and held back.
+             std::vector<float> marks(n);
+             float level = 100.0f;
+             for (size_t i = 0; i < n; ++i) {
+                 if (i % 64 == 0) level = 100.0f + static_cast<float>(rng() % 40);
+                 level += (i / 32) % 2 == 0 ? 0.5f : -0.5f;
+                 marks[i] = i % 2 == 0 ? level : level - 3.0f + static_cast<float>(rng() % 3);
+             }
+             return marks;
+         }},
+    };
+    for (const Layout& layout : layouts) {
+        for (size_t n : layout.lengths) {
+            SCOPED_TRACE(std::string(layout.name) + ", " + std::to_string(n) + " bars");
+            for (int round = 0; round < 4; ++round) {
+                const std::vector<float> marks = layout.make(n);
+                ASSERT_TRUE(SeriesEqual(Segments(plugin, marks), ReferenceSegments(marks)));
+            }
+        }
     }
 }
 

@@ -4,16 +4,38 @@
 
 #include <cstdint>
 
+#include "common/simd.h"
+
+#if defined(STROKESEG_HAS_SSE2)
+#include <emmintrin.h>
+#endif
+
 namespace strokeseg {
 
 // Every bar m strictly between the extremes at bars p and k (values left and
 // right) gets ((d / w) * f) + left with d = right - left, w = k - p and
 // f = m - p, each step a 32-bit float operation in exactly this order; the
-// last bit depends on it.
+// last bit depends on it. Four bars at a time where the span holds four,
+// each lane doing the same three operations; the last four end at k - 1 and
+// may overlap the four before, which they write again with the same values.
 inline void FillSpan(float* out, int32_t p, float left, int32_t k, float right) noexcept {
     const float d = right - left;
     const float w = static_cast<float>(k - p);
     const float slope = d / w;
+#if defined(STROKESEG_HAS_SSE2)
+    if (k - p > 4) {
+        const __m128 slopes = _mm_set1_ps(slope);
+        const __m128 lefts = _mm_set1_ps(left);
+        const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+        const int32_t last = k - 4;
+        for (int32_t m = p + 1;; m += 4) {
+            m = m < last ? m : last;
+            const __m128 f = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(m - p), steps));
+            _mm_storeu_ps(out + m, _mm_add_ps(_mm_mul_ps(slopes, f), lefts));
+            if (m == last) return;
+        }
+    }
+#endif
     for (int32_t m = p + 1; m < k; ++m) {
         const float f = static_cast<float>(m - p);
         const float rise = slope * f;

@@ -1,9 +1,17 @@
 #include "segments/segment_polyline.h"
 
+#include "common/block_mask.h"
+#include "common/select.h"
 #include "common/series.h"
+#include "common/simd.h"
 #include "segments/segment_line.h"
+#include "segments/segment_reach.h"
 #include "segments/segment_step.h"
 #include "segments/stroke_scan.h"
+
+#if defined(STROKESEG_HAS_SSE2)
+#include <emmintrin.h>
+#endif
 
 namespace strokeseg {
 
@@ -20,14 +28,6 @@ struct Extreme {
 // kind replaces it), so when a new one comes, all the held ones are final:
 // a full buffer is drawn then, before the new one is added.
 constexpr int32_t kHeldExtremes = 16;
-
-// The strokes kept: a power of two above the six that a step reads, so
-// that a stroke's place is its number masked.
-constexpr uint32_t kStrokeRing = 8;
-
-inline uint32_t RingPlace(int32_t stroke) {
-    return static_cast<uint32_t>(stroke) & (kStrokeRing - 1);
-}
 
 struct Polyline {
     float* out;
@@ -68,6 +68,109 @@ void TakeBack(Polyline* line, int32_t bar) {
     if (line->count > 0 && line->held[line->count - 1].bar == bar) --line->count;
 }
 
+// The marks are taken a chunk of bars at a time, and each stage of the rules
+// runs over the chunk in a loop of its own, with no branch per bar or per
+// stroke that follows the prices: the marks are packed into a list, the
+// strokes between them built, the strokes tested as candidates four at a
+// time, and the step run over the candidates alone.
+constexpr int32_t kChunkBars = 512;
+
+// The step for stroke s reads strokes s - 3 to s + 2: the last five strokes
+// of a chunk wait for the next one.
+constexpr int32_t kCarriedStrokes = 5;
+
+#if defined(STROKESEG_HAS_SSE2)
+// For each mask of four bars, the places of its marks, first to last.
+alignas(16) constexpr int32_t kMarkPlaces[16][4] = {
+    {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0},
+    {1, 2, 0, 0}, {0, 1, 2, 0}, {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0},
+    {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
+constexpr int32_t kMarksIn[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+#endif
+
+#if defined(STROKESEG_HAS_SSE2)
+// Writes first plus the places of the marks in mask (four bars) at found[n]
+// and returns the new count.
+inline int32_t PackFour(int32_t* found, int32_t n, int32_t first, int mask) {
+    const __m128i places = _mm_load_si128(reinterpret_cast<const __m128i*>(kMarkPlaces[mask]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(found + n),
+                     _mm_add_epi32(places, _mm_set1_epi32(first)));
+    return n + kMarksIn[mask];
+}
+#endif
+
+// Writes the bars of the marks among the count bars from first into found,
+// in order, and returns how many there are. found has room for count + 3.
+int32_t PackMarks(const float* marks, int32_t first, int32_t count, int32_t* found) {
+    int32_t n = 0;
+    int32_t i = 0;
+#if defined(STROKESEG_HAS_SSE2)
+    // Ordered: NaN is no mark. A block of 32 bars without a mark is rare
+    // where the prices move and the rule on a flat stretch: such blocks
+    // skip the stores.
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + kBarBlock <= count; i += kBarBlock) {
+        const float* block = marks + first + i;
+        __m128 any = _mm_setzero_ps();
+        for (int32_t q = 0; q < kBarBlock; q += 4) {
+            any = _mm_or_ps(any, _mm_cmpgt_ps(_mm_loadu_ps(block + q), zero));
+        }
+        if (_mm_movemask_ps(any) == 0) continue;
+        for (int32_t q = 0; q < kBarBlock; q += 4) {
+            n = PackFour(found, n, first + i + q,
+                         _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(block + q), zero)));
+        }
+    }
+    for (; i + 4 <= count; i += 4) {
+        n = PackFour(found, n, first + i,
+                     _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(marks + first + i), zero)));
+    }
+#endif
+    for (; i < count; ++i) {
+        found[n] = first + i;
+        n += static_cast<int32_t>(IsMark(marks[first + i]));
+    }
+    return n;
+}
+
+// Room past the last stroke for the four-wide candidate test, which reads up
+// to five strokes beyond the one it starts at.
+constexpr int32_t kStrokeSlack = 8;
+constexpr int32_t kStrokeRoom = kCarriedStrokes + kChunkBars + kStrokeSlack;
+
+// The strokes kept, a field to an array: stroke i runs from mark i to mark
+// i + 1.
+struct KeptStrokes {
+    int32_t markBar[kStrokeRoom + 1];
+    float low[kStrokeRoom];
+    float high[kStrokeRoom];
+    uint32_t down[kStrokeRoom];  // all ones for a down stroke
+};
+
+inline StrokeRecord StrokeAt(const KeptStrokes& kept, int32_t i) {
+    return StrokeRecord{kept.low[i], kept.high[i], SelectInt(kept.down[i], StrokeDown, StrokeUp),
+                        kept.markBar[i], kept.markBar[i + 1]};
+}
+
+// Writes the places of the candidates among the strokes from `from` to
+// before `to` into candidates, in order, and returns how many there are.
+int32_t FindCandidates(const KeptStrokes& kept, int32_t from, int32_t to, int32_t* candidates) {
+    int32_t n = 0;
+    int32_t s = from;
+#if defined(STROKESEG_HAS_SSE2)
+    for (; s + 4 <= to; s += 4) {
+        n = PackFour(candidates, n, s,
+                     static_cast<int>(SegmentCandidateBits4(kept.high, kept.low, kept.down, s)));
+    }
+#endif
+    for (; s < to; ++s) {
+        candidates[n] = s;
+        n += static_cast<int32_t>(
+            SegmentCandidateBit(StrokeAt(kept, s - 2), StrokeAt(kept, s), StrokeAt(kept, s + 2)));
+    }
+    return n;
+}
+
 }  // namespace
 
 void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexcept {
@@ -76,34 +179,74 @@ void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexc
     line.drawnTo = 0;
     line.count = 0;
     SegmentFractal lastfx = StartSegmentFractal();
-    // The strokes as the marks complete them, the last kStrokeRing of them:
-    // the step for stroke s reads strokes s - 3 to s + 2, and runs as soon as
-    // the mark that ends stroke s + 2 is found (MarkSegmentEndpoints runs it
-    // for every stroke with three marks after it, the same strokes).
-    StrokeRecord ring[kStrokeRing];
-    int32_t markCount = 0;
-    int32_t openBar = 0;
+
+    int32_t found[kChunkBars + 3];
+    // The strokes not yet examined and the three before the first of them,
+    // with the mark that ends the last one (the open mark, which starts no
+    // stroke yet); next is the place of the next stroke to examine.
+    KeptStrokes kept;
+    int32_t strokeCount = 0;
+    int32_t next = 3;
+    int32_t candidates[kStrokeRoom];
+    bool opened = false;
     float openValue = 0.0f;
-    ForEachMark(dataLen, marks, [&](int32_t k, float b) {
-        if (markCount > 0) {
-            ring[RingPlace(markCount - 1)] = StrokeBetween(openBar, openValue, k, b);
+    for (int32_t first = 0; first < dataLen; first += kChunkBars) {
+        const int32_t count = dataLen - first < kChunkBars ? dataLen - first : kChunkBars;
+        const int32_t marksFound = PackMarks(marks, first, count, found);
+        int32_t j = 0;
+        if (!opened && marksFound > 0) {
+            kept.markBar[0] = found[0];
+            openValue = marks[found[0]];
+            opened = true;
+            j = 1;
         }
-        openBar = k;
-        openValue = b;
-        const int32_t s = markCount - 3;
-        ++markCount;
-        if (s < 3) return;
-        // The step's outcome is followed here rather than through
-        // ExamineSegmentStroke: in the 32-bit DLL the shared driver kept the
-        // polyline in memory and measured 4 to 10% slower.
-        const SegmentStep step =
-            StepSegmentStroke(&lastfx, ring[RingPlace(s - 3)], ring[RingPlace(s - 2)],
-                              ring[RingPlace(s)], ring[RingPlace(s + 2)]);
-        if (!step.accepted) return;
-        if (step.clearedBar >= 0) TakeBack(&line, step.clearedBar);
-        if (step.confirmedBar >= 0) Append(&line, step.confirmedBar, step.confirmedValue);
-        if (!lastfx.pending) Append(&line, lastfx.bar, lastfx.value);
-    });
+        for (; j < marksFound; ++j) {
+            const int32_t k = found[j];
+            const float b = marks[k];
+            const StrokeRecord stroke = StrokeBetween(0, openValue, 0, b);
+            kept.low[strokeCount] = stroke.low;
+            kept.high[strokeCount] = stroke.high;
+            kept.down[strokeCount] = MaskOf(stroke.direction == StrokeDown);
+            kept.markBar[++strokeCount] = k;
+            openValue = b;
+        }
+        // The four-wide test reads past the last stroke.
+        for (int32_t i = strokeCount; i < strokeCount + kStrokeSlack; ++i) {
+            kept.low[i] = 0.0f;
+            kept.high[i] = 0.0f;
+            kept.down[i] = 0;
+        }
+
+        // The strokes with three marks after them (two complete strokes),
+        // as MarkSegmentEndpoints examines them.
+        const int32_t candidateCount = FindCandidates(kept, next, strokeCount - 2, candidates);
+        for (int32_t c = 0; c < candidateCount; ++c) {
+            const int32_t s = candidates[c];
+            // The step's outcome is followed here rather than through
+            // ExamineSegmentStroke: in the 32-bit DLL the shared driver kept
+            // the polyline in memory and measured 4 to 10% slower.
+            const SegmentStep step =
+                StepSegmentStroke(&lastfx, StrokeAt(kept, s - 3), StrokeAt(kept, s - 2),
+                                  StrokeAt(kept, s), StrokeAt(kept, s + 2));
+            if (!step.accepted) continue;
+            if (step.clearedBar >= 0) TakeBack(&line, step.clearedBar);
+            if (step.confirmedBar >= 0) Append(&line, step.confirmedBar, step.confirmedValue);
+            if (!lastfx.pending) Append(&line, lastfx.bar, lastfx.value);
+        }
+        next = strokeCount - 2 > next ? strokeCount - 2 : next;
+
+        // Keep the strokes from three before the next one, and the open mark.
+        const int32_t dropped = next - 3;
+        for (int32_t i = dropped; i < strokeCount; ++i) {
+            kept.low[i - dropped] = kept.low[i];
+            kept.high[i - dropped] = kept.high[i];
+            kept.down[i - dropped] = kept.down[i];
+        }
+        for (int32_t i = dropped; i <= strokeCount; ++i)
+            kept.markBar[i - dropped] = kept.markBar[i];
+        strokeCount -= dropped;
+        next -= dropped;
+    }
     // An extreme still held back here is dropped.
     if (line.count > 0) DrawUpTo(&line, line.count - 1);
     ClearSeries(dataLen - line.drawnTo, out + line.drawnTo);

@@ -9,7 +9,12 @@
 
 #include "common/select.h"
 #include "common/series.h"
+#include "common/simd.h"
 #include "segments/stroke_record.h"
+
+#if defined(STROKESEG_HAS_SSE2)
+#include <emmintrin.h>
+#endif
 
 namespace strokeseg {
 
@@ -46,6 +51,34 @@ inline bool IsSegmentCandidate(FractalKind kind, const StrokeRecord& twoBefore,
                      DownStrokeReaches(stroke, twoAfter.high)
                : UpStrokeReaches(stroke, twoBefore.low) && UpStrokeReaches(stroke, twoAfter.low);
 }
+
+// IsSegmentCandidate as 1 or 0 without a branch, for testing strokes in a
+// row, where the answers follow the prices and a branch would be mispredicted
+// at every other candidate.
+inline uint32_t SegmentCandidateBit(const StrokeRecord& twoBefore, const StrokeRecord& stroke,
+                                    const StrokeRecord& twoAfter) {
+    return StrokeReaches(stroke, LevelToReach(stroke, twoBefore)) &
+           StrokeReaches(stroke, LevelToReach(stroke, twoAfter));
+}
+
+#if defined(STROKESEG_HAS_SSE2)
+// SegmentCandidateBit of the four strokes from s at once, their fields laid
+// out an array each (down: all ones for a down stroke): bit i for stroke
+// s + i. Reads the strokes s - 2 to s + 5.
+inline uint32_t SegmentCandidateBits4(const float* high, const float* low, const uint32_t* down,
+                                      int32_t s) {
+    const __m128 h = _mm_loadu_ps(high + s);
+    const __m128 l = _mm_loadu_ps(low + s);
+    const __m128 tops = _mm_and_ps(_mm_cmpge_ps(h, _mm_loadu_ps(high + s - 2)),
+                                   _mm_cmpge_ps(h, _mm_loadu_ps(high + s + 2)));
+    const __m128 bottoms = _mm_and_ps(_mm_cmple_ps(l, _mm_loadu_ps(low + s - 2)),
+                                      _mm_cmple_ps(l, _mm_loadu_ps(low + s + 2)));
+    const __m128 isDown =
+        _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(down + s)));
+    return static_cast<uint32_t>(
+        _mm_movemask_ps(_mm_or_ps(_mm_and_ps(isDown, tops), _mm_andnot_ps(isDown, bottoms))));
+}
+#endif
 
 // A stroke's reach as one ordered float comparison, for comparing many
 // levels at once: the stroke reaches v where FloatOf(BitsOf(v) ^ flip) <=
