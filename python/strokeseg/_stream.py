@@ -143,11 +143,19 @@ class Stream:
     def append(self, high: float, low: float, third: float = 0.0) -> None:
         """Adds a bar after the last one; it is now the forming bar."""
         with self._lock:
-            values = _arguments(high, low, third)
-            check(native.strokeseg_stream_append(self._handle, *values))
             self._room(1)
-            self._bars[:, self._count] = _bits(values)
-            self._count += 1
+            i = self._count
+            if type(high) is float and type(low) is float and type(third) is float:
+                # The quick way for plain floats: ctypes and the store into
+                # float32 round them alike.
+                check(native.strokeseg_stream_append(self._handle, high, low, third))
+                bars = self._bars
+                bars[0, i], bars[1, i], bars[2, i] = high, low, third
+            else:
+                values = _arguments(high, low, third)
+                check(native.strokeseg_stream_append(self._handle, *values))
+                self._bars[:, i] = _bits(values)
+            self._count = i + 1
             self._last_update = None
 
     def extend(self, high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = None) -> None:
