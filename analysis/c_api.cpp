@@ -117,6 +117,19 @@ Stream& Evaluated(const strokeseg_stream* stream) {
 
 const Engine& EvaluatedEngine(const strokeseg_stream* stream) { return Evaluated(stream).engine; }
 
+// The engine of the stream evaluated, following its zones from the first
+// zone read on; null when no memory could be had for them.
+const Engine* ZonesEngine(const strokeseg_stream* stream) {
+    Engine& engine = Evaluated(stream).engine;
+    if (!engine.followZones) {
+        const strokeseg::FloatEnvironmentScope floatEnvironment;
+        if (Guarded([&] { strokeseg::analysis::FollowZonesFromNow(&engine); }) != STROKESEG_OK) {
+            return nullptr;
+        }
+    }
+    return &engine;
+}
+
 }  // namespace
 
 extern "C" {
@@ -183,11 +196,7 @@ const strokeseg_zone* strokeseg_lists_zones(const strokeseg_lists* lists, int32_
 
 void strokeseg_lists_free(strokeseg_lists* lists) { delete lists; }
 
-strokeseg_stream* strokeseg_stream_new(void) {
-    auto* stream = new (std::nothrow) strokeseg_stream;
-    if (stream != nullptr) stream->stream.engine.followZones = true;
-    return stream;
-}
+strokeseg_stream* strokeseg_stream_new(void) { return new (std::nothrow) strokeseg_stream; }
 
 void strokeseg_stream_free(strokeseg_stream* stream) { delete stream; }
 
@@ -249,25 +258,26 @@ const strokeseg_point* strokeseg_stream_points(const strokeseg_stream* stream, i
 
 int32_t strokeseg_stream_zone_count(const strokeseg_stream* stream, int32_t level) {
     if (stream == nullptr || (level != STROKESEG_STROKE && level != STROKESEG_SEGMENT)) return 0;
-    return static_cast<int32_t>(EvaluatedEngine(stream).zones[level].zones.size());
+    const Engine* engine = ZonesEngine(stream);
+    return engine == nullptr ? 0 : static_cast<int32_t>(engine->zones[level].zones.size());
 }
 
 const strokeseg_zone* strokeseg_stream_zones(const strokeseg_stream* stream, int32_t level) {
     if (stream == nullptr || (level != STROKESEG_STROKE && level != STROKESEG_SEGMENT)) {
         return nullptr;
     }
-    const std::vector<strokeseg_zone>& zones = EvaluatedEngine(stream).zones[level].zones;
-    return zones.empty() ? nullptr : zones.data();
+    const Engine* engine = ZonesEngine(stream);
+    return engine == nullptr ? nullptr : ItemsOf(&engine->zones[level].zones);
 }
 
 int32_t strokeseg_stream_zone_change_count(const strokeseg_stream* stream) {
-    return stream == nullptr ? 0 : static_cast<int32_t>(EvaluatedEngine(stream).zoneChanges.size());
+    const Engine* engine = stream == nullptr ? nullptr : ZonesEngine(stream);
+    return engine == nullptr ? 0 : static_cast<int32_t>(engine->zoneChanges.size());
 }
 
 const strokeseg_zone_change* strokeseg_stream_zone_changes(const strokeseg_stream* stream) {
-    if (stream == nullptr) return nullptr;
-    const Engine& engine = EvaluatedEngine(stream);
-    return engine.zoneChanges.empty() ? nullptr : engine.zoneChanges.data();
+    const Engine* engine = stream == nullptr ? nullptr : ZonesEngine(stream);
+    return engine == nullptr ? nullptr : ItemsOf(&engine->zoneChanges);
 }
 
 int32_t strokeseg_stream_change_count(const strokeseg_stream* stream) {

@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/bits.h"
 #include "common/select.h"
@@ -330,6 +331,42 @@ void Evaluate(Engine* engine) {
     }
 }
 
+// The list of a level before the last evaluation, which changed it from
+// item firstChanged on: the items that stayed there, and among them those
+// that left, in bar order. Only the changed items are marked provisional
+// (the zones of the list before can only have been provisional where they
+// differ). Throws std::bad_alloc.
+std::vector<strokeseg_point> ListBefore(const Engine& engine,
+                                        const std::vector<strokeseg_point>& now,
+                                        int32_t firstChanged, int32_t level) {
+    std::vector<strokeseg_point> left, came;
+    for (const strokeseg_change& c : engine.changes) {
+        if (c.level != level) continue;
+        if (c.action == STROKESEG_MOVED) {
+            left.push_back(strokeseg_point{c.fromBar, c.kind, c.fromValue, 1});
+        } else if (c.action == STROKESEG_DROPPED) {
+            left.push_back(strokeseg_point{c.bar, c.kind, c.value, 1});
+        }
+        if (c.action != STROKESEG_DROPPED)
+            came.push_back(strokeseg_point{c.bar, c.kind, c.value, 0});
+    }
+    const auto d = std::min(static_cast<size_t>(firstChanged), now.size());
+    std::vector<strokeseg_point> before(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(d));
+    before.reserve(now.size() + left.size());
+    size_t k = 0;
+    for (size_t i = d; i < now.size(); ++i) {
+        const strokeseg_point& p = now[i];
+        if (std::any_of(came.begin(), came.end(),
+                        [&](const strokeseg_point& c) { return SameItem(c, p); })) {
+            continue;
+        }
+        for (; k < left.size() && left[k].bar < p.bar; ++k) before.push_back(left[k]);
+        before.push_back(strokeseg_point{p.bar, p.kind, p.value, 1});
+    }
+    before.insert(before.end(), left.begin() + static_cast<std::ptrdiff_t>(k), left.end());
+    return before;
+}
+
 // Feeds the forming bar t to engine->fed, which holds the sealed state.
 void FeedForming(Engine* engine, int32_t t) {
     if (t == 0) {
@@ -420,6 +457,35 @@ void ReserveForCalls(Engine* engine, int64_t calls) {
         engine->zoneChanges.reserve(2 * kMaxZoneChanges);
     }
     engine->callsWithRoom = static_cast<int64_t>(found);
+}
+
+void FollowZonesFromNow(Engine* engine) {
+    ZoneList zones[2];
+    std::vector<strokeseg_zone_change> changes;
+    changes.reserve(2 * kMaxZoneChanges);
+    std::vector<strokeseg_zone> before;
+    before.reserve(kMaxZoneChanges);
+    const std::vector<strokeseg_point>* lists[2] = {&engine->strokes, &engine->segments};
+    const int32_t firstChanged[2] = {engine->firstChangedStroke, engine->firstChangedSegment};
+    for (const int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
+        const std::vector<strokeseg_point>& now = *lists[level];
+        // A list holds at most one zone and one search state per point.
+        ReserveZones(&zones[level], now.capacity());
+        FollowZones(&zones[level], now.data(), static_cast<int32_t>(now.size()), level);
+        const std::vector<strokeseg_point> was =
+            ListBefore(*engine, now, firstChanged[level], level);
+        ZoneList wasZones;
+        FollowZones(&wasZones, was.data(), static_cast<int32_t>(was.size()), level);
+        TellZoneChanges(wasZones.zones.data(), static_cast<int32_t>(wasZones.zones.size()),
+                        zones[level].zones.data(), static_cast<int32_t>(zones[level].zones.size()),
+                        &changes);
+    }
+    for (const int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
+        engine->zones[level] = std::move(zones[level]);
+    }
+    engine->zonesBefore = std::move(before);
+    engine->zoneChanges = std::move(changes);
+    engine->followZones = true;
 }
 
 namespace {

@@ -92,8 +92,9 @@ struct Engine {
     int32_t lineFirst = -1;
     int32_t lineLast = -1;
 
-    // The zones of both lists, when followZones, and what the last evaluation
-    // changed in them (zonesBefore: the zones it could change, as they were).
+    // The zones of both lists, once followZones (see FollowZonesFromNow),
+    // and what the last evaluation changed in them (zonesBefore: the zones it
+    // could change, as they were).
     bool followZones = false;
     ZoneList zones[2];
     std::vector<strokeseg_zone> zonesBefore;
@@ -113,6 +114,12 @@ void ReserveForCalls(Engine* engine, int64_t calls);
 inline bool HasRoomForCalls(const Engine& engine, int64_t calls) {
     return engine.callsWithRoom >= calls;
 }
+
+// Starts following the zones of an engine that records its changes: the
+// zones of its lists, and what its last evaluation changed in them, from the
+// lists before it, which its change records tell. Every later evaluation
+// follows them. Throws std::bad_alloc, with the engine as it was.
+void FollowZonesFromNow(Engine* engine);
 
 // Seals the forming bar (if any) and appends a new forming one.
 void AppendBar(Engine* engine, float high, float low, float third);

@@ -221,7 +221,11 @@ STROKESEG_ANALYSIS_API int strokeseg_stream_series(const strokeseg_stream* strea
                                                    float* segments);
 
 /* The zones of the result on the bars seen so far (see strokeseg_zone). The
- * pointer stays valid until the next call that changes the stream. */
+ * pointer stays valid until the next call that changes the stream. A stream
+ * follows its zones from the first of these four reads on, so that one whose
+ * zones are never read pays nothing for them; that first read finds no
+ * zones and no changes when no memory can be had for them, and tries again
+ * at the next read. */
 STROKESEG_ANALYSIS_API int32_t strokeseg_stream_zone_count(const strokeseg_stream* stream,
                                                            int32_t level);
 STROKESEG_ANALYSIS_API const strokeseg_zone* strokeseg_stream_zones(const strokeseg_stream* stream,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "prefix_results.h"
@@ -85,6 +86,32 @@ std::vector<strokeseg_zone> BatchZones(const Bars& bars, int32_t level) {
     return ::testing::AssertionSuccess();
 }
 
+// Zones or changes alike to the bit, provisional flags included.
+template <typename Item>
+bool Identical(const Item* a, int32_t aCount, const Item* b, int32_t bCount) {
+    return aCount == bCount && (aCount == 0 || std::memcmp(a, b, sizeof(Item) * aCount) == 0);
+}
+
+// A stream whose zones were read for the first time after the same calls
+// tells the same zones and the same changes, to the bit, as one whose zones
+// were read after every call.
+::testing::AssertionResult SameZoneReads(const strokeseg_stream* late,
+                                         const strokeseg_stream* every) {
+    for (const int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
+        if (!Identical(
+                strokeseg_stream_zones(late, level), strokeseg_stream_zone_count(late, level),
+                strokeseg_stream_zones(every, level), strokeseg_stream_zone_count(every, level))) {
+            return ::testing::AssertionFailure() << "the zones of level " << level << " differ";
+        }
+    }
+    if (!Identical(strokeseg_stream_zone_changes(late), strokeseg_stream_zone_change_count(late),
+                   strokeseg_stream_zone_changes(every),
+                   strokeseg_stream_zone_change_count(every))) {
+        return ::testing::AssertionFailure() << "the changes differ";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // A value the forming bar might show before its final one.
 float Draft(std::mt19937& rng, float value) {
     const int pick = static_cast<int>(rng() % 12);
@@ -101,6 +128,12 @@ TEST(StreamZones, FollowTheBarsSeenAndTellWhatChanged) {
         if (n > 2600) continue;
         SCOPED_TRACE(full.name);
         Stream stream(strokeseg_stream_new());
+        // Streams fed the same calls whose zones are first read at a bar of
+        // their own (after reading only their points, or nothing, since):
+        // from then on after every call.
+        Stream late[3] = {Stream(strokeseg_stream_new()), Stream(strokeseg_stream_new()),
+                          Stream(strokeseg_stream_new())};
+        const int32_t firstRead[3] = {1, n / 3, 2 * n / 3};
         Bars seen{full.name, {}, {}, {}};
         std::vector<strokeseg_zone> before[2];
         // Every zone seen that was not provisional, to be found in every
@@ -112,6 +145,20 @@ TEST(StreamZones, FollowTheBarsSeenAndTellWhatChanged) {
             for (int call = 0; call <= updates; ++call) {
                 ASSERT_EQ(StreamCall(stream.get(), full, t, call, updates, draft, &seen),
                           STROKESEG_OK);
+                for (int k = 0; k < 3; ++k) {
+                    strokeseg_stream* s = late[k].get();
+                    const float h = seen.high.back(), l = seen.low.back(), c = seen.third.back();
+                    ASSERT_EQ(call == 0 ? strokeseg_stream_append(s, h, l, c)
+                                        : strokeseg_stream_update_last(s, h, l, c),
+                              STROKESEG_OK);
+                    if (t < firstRead[k] && (t + call) % 3 == k) {
+                        strokeseg_stream_count(s, STROKESEG_STROKE);
+                    }
+                    if (t >= firstRead[k] && (t > firstRead[k] || call == updates)) {
+                        ASSERT_TRUE(SameZoneReads(s, stream.get()))
+                            << "first read at " << firstRead[k] << ", t " << t << ", call " << call;
+                    }
+                }
                 const strokeseg_zone_change* c0 = strokeseg_stream_zone_changes(stream.get());
                 const std::vector<strokeseg_zone_change> changes(
                     c0, c0 + strokeseg_stream_zone_change_count(stream.get()));
