@@ -142,18 +142,14 @@ void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t 
     // those two by the outcome of each such test alone.
     const int32_t markCount = stable + tailMarkCount;
     const int32_t exactMarks = std::max(0, tailMarkCount - 2);
-    int32_t lastBarDecides = 0;
-    int32_t beforeLastReads = 0;
+    uint32_t answers = 0;
     engine->lastBarTested = false;
     const int32_t lastStep = markCount - 4;
     if (tailMarkCount > 0 && lastStep >= 3 && lastStep >= engine->steps.nextStroke) {
         const StrokeRecord& stroke = ring(lastStep);
-        lastBarDecides =
-            static_cast<int32_t>(StrokeReaches(stroke, tailMarks[tailMarkCount - 1].value));
-        if (tailMarkCount > 1) {
-            beforeLastReads =
-                static_cast<int32_t>(StrokeReaches(stroke, tailMarks[tailMarkCount - 2].value));
-        }
+        answers = StrokeReaches(stroke, tailMarks[tailMarkCount - 1].value);
+        if (tailMarkCount > 1)
+            answers |= StrokeReaches(stroke, tailMarks[tailMarkCount - 2].value) << 1;
         if (lastBarMark) {
             engine->lastBarStroke = stroke;
             engine->lastBarTested = true;
@@ -161,38 +157,16 @@ void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t 
     }
     const int32_t stepBefore = lastStep - 1;
     if (tailMarkCount > 1 && stepBefore >= 3 && stepBefore >= engine->steps.nextStroke) {
-        const StrokeRecord& stroke = ring(stepBefore);
-        beforeLastReads |=
-            static_cast<int32_t>(StrokeReaches(stroke, tailMarks[tailMarkCount - 2].value) << 1);
+        answers |= StrokeReaches(ring(stepBefore), tailMarks[tailMarkCount - 2].value) << 2;
     }
-    // Compared and kept field by field from registers: a record just written
-    // field by field and read back whole would stall.
-    Engine::TailInputs& known = engine->tailInputs;
-    bool sameButLastBar = engine->tailInputsKnown && known.committed == engine->committed &&
-                          known.markCount == tailMarkCount &&
-                          known.lastBarMark == static_cast<int32_t>(lastBarMark) &&
-                          known.beforeLastReads == beforeLastReads;
-    for (int32_t i = 0; i < 2; ++i) {
-        const int32_t bar = i < exactMarks ? tailMarks[i].bar : 0;
-        const uint32_t value = i < exactMarks ? BitsOf(tailMarks[i].value) : 0;
-        sameButLastBar =
-            sameButLastBar && known.marks[i].bar == bar && BitsOf(known.marks[i].value) == value;
-        known.marks[i].bar = bar;
-        known.marks[i].value = FloatOf(value);
-    }
-    const bool lastBarTurned = known.lastBarDecides != lastBarDecides;
-    if (sameButLastBar && (!lastBarTurned || engine->lastBarIrrelevant)) {
+    TailInputs<2>& known = engine->tailInputs;
+    if (ReadsSameTail(&known, engine->committed, TailRead(tailMarkCount, lastBarMark, answers),
+                      tailMarks, exactMarks)) {
         engine->firstChangedSegment = static_cast<int32_t>(engine->segments.size());
         engine->lineFirst = engine->lineLast = -1;
         return;
     }
     const auto publishedSegments = static_cast<int32_t>(engine->segments.size());
-    known.committed = engine->committed;
-    known.markCount = tailMarkCount;
-    known.lastBarMark = static_cast<int32_t>(lastBarMark);
-    known.lastBarDecides = lastBarDecides;
-    known.beforeLastReads = beforeLastReads;
-    engine->tailInputsKnown = true;
 
     SegmentFractal lastfx = engine->steps.lastfx;
     TailWritten tail(static_cast<int32_t>(engine->steps.written.size()));
@@ -213,9 +187,8 @@ void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t 
     engine->steps.writtenLow = static_cast<int32_t>(written.size());
     // Mostly the other answer of the last bar's test leaves the extremes as
     // they were; then its later turns need no evaluation.
-    engine->lastBarIrrelevant = sameButLastBar &&
-                                engine->firstChangedSegment == publishedSegments &&
-                                publishedSegments == static_cast<int32_t>(engine->segments.size());
+    SettleTail(&known, engine->firstChangedSegment != publishedSegments ||
+                           publishedSegments != static_cast<int32_t>(engine->segments.size()));
 
     // The last extreme of the committed step can still be replaced while it
     // stands written; all before it are final, all after it depend on the
@@ -279,8 +252,7 @@ void EvaluateLists(Engine* engine) {
     // stable: it keeps it for good).
     const bool lastBarMark = (t > 0 || engine->forming) && IsMark(engine->lastThird);
     // Then mostly only the last bar's mark moved, and the extremes stay.
-    if (sameStrokes && engine->committed == engine->tailInputs.committed &&
-        !SegmentTailTurns(*engine, lastBarMark, engine->lastThird)) {
+    if (sameStrokes && !SegmentTailTurns(*engine, lastBarMark, engine->lastThird)) {
         engine->firstChangedSegment = static_cast<int32_t>(engine->segments.size());
         engine->lineFirst = engine->lineLast = -1;
         return;

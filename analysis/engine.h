@@ -20,6 +20,7 @@
 #include "segment_chain.h"
 #include "strokes/stroke_machine.h"
 #include "strokeseg/analysis.h"
+#include "tail_inputs.h"
 #include "zones.h"
 
 namespace strokeseg::analysis {
@@ -52,30 +53,15 @@ struct Engine {
     // tail's strokes after those of the stable marks.
     StableSteps<kStableStrokes> steps;
 
-    // What the segment tail was last evaluated on; the same inputs give the
-    // same extremes, so the evaluation is skipped.
-    struct TailInputs {
-        int32_t committed;  // sealings that changed the stable marks
-        int32_t markCount;  // tail marks, the last bar's included
-        Mark marks[2];      // those before the last two, read as they are
-        int32_t lastBarMark;
-        // What the steps read of the last mark: whether it lies within the
-        // reach of the stroke three before it; and of the mark before it,
-        // the same for the strokes two (bit 0) and three (bit 1) before it.
-        int32_t lastBarDecides;
-        int32_t beforeLastReads;
-    };
+    // What the segment tail was last evaluated on (stable: the sealings
+    // that changed the stable marks); the same inputs give the same
+    // extremes, so the evaluation is skipped.
     int32_t committed = 0;
-    TailInputs tailInputs{};
-    bool tailInputsKnown = false;
+    TailInputs<2> tailInputs{};
     // The stroke whose reach the last bar's mark was tested against, when
     // lastBarTested.
     StrokeRecord lastBarStroke{};
     bool lastBarTested = false;
-    // Both answers of that test were evaluated on the inputs otherwise known
-    // and gave the same extremes: until another input changes, the last
-    // bar's value no longer matters.
-    bool lastBarIrrelevant = false;
 
     // Segment extremes of the result: written[0..kept), then the tail.
     std::vector<strokeseg_point> segments;
@@ -145,15 +131,16 @@ void AnalyzeSeries(Engine* engine, int32_t bars, const float* high, const float*
                    const float* third, float* strokes);
 
 // Whether the segment extremes may differ from the last evaluation's when
-// nothing but the last bar changed since: its mark (lastBarMark, of value
-// lastThird) came or went, or what the steps read of it turned.
+// no endpoint changed since: the stable marks changed, or the last bar's
+// mark (lastBarMark, of value lastThird) came or went, or what the steps
+// read of it turned.
 inline bool SegmentTailTurns(const Engine& engine, bool lastBarMark, float lastThird) {
-    if (!engine.tailInputsKnown) return true;
-    const bool marked = engine.tailInputs.lastBarMark != 0;
+    const TailInputs<2>& known = engine.tailInputs;
+    if (known.stable != engine.committed) return true;
+    const bool marked = LastBarMarked(known.read);
     if (lastBarMark != marked) return true;
-    return marked && engine.lastBarTested && !engine.lastBarIrrelevant &&
-           static_cast<int32_t>(StrokeReaches(engine.lastBarStroke, lastThird)) !=
-               engine.tailInputs.lastBarDecides;
+    return marked && engine.lastBarTested && !known.lastBarIrrelevant &&
+           StrokeReaches(engine.lastBarStroke, lastThird) != LastMarkAnswer(known.read);
 }
 
 // The segment extremes of a mark series on its own, every mark taken as

@@ -25,6 +25,7 @@
 #include "segment_chain.h"
 #include "segments/segment_reach.h"
 #include "strokeseg/analysis.h"
+#include "tail_inputs.h"
 
 #if defined(STROKESEG_HAS_SSE2)
 #include <emmintrin.h>
@@ -51,10 +52,8 @@ struct HistorySegments {
     std::vector<int32_t> leavingRows;
 
     // What the last evaluation read: the stable marks (by their count), and
-    // of the tail the number of its marks (from bit 3 on) above the answers
-    // (bit 0 that for the last tail mark, read by the last stroke examined).
-    int32_t stableMarksRead = -1;
-    uint32_t tailRead = 0;
+    // of the tail its marks and the answers.
+    TailInputs<0> read{};
     // By the number of tail marks, since the last stable mark: a mask of the
     // answers that can matter (a stroke that falls short of the stroke two
     // before it, or of the last stable mark, is no candidate whatever it
@@ -64,13 +63,7 @@ struct HistorySegments {
     uint32_t answersThatMatter[3] = {7u, 7u, 7u};
     bool reachesPrecomputed = false;
     StrokeReach tailReaches[3][2]{};
-    // Whether the other answer for bar t's mark was found to give the same
-    // extremes.
-    bool lastBarIrrelevant = false;
-    // Whether the last evaluation read the same as the one before it but
-    // for the answer for bar t's mark, and whether no stroke its steps
-    // examine was a candidate.
-    bool sameButLastBar = false;
+    // Whether no stroke the last evaluation's steps examine was a candidate.
     bool tailQuiet = false;
     // What the bars up to the next endpoint are watched for (masks of eight
     // lanes): bar t's mark came (marked 0) or went (marked all ones) or,
@@ -227,8 +220,8 @@ void FollowExtremes(HistorySegments* segments, int32_t t, int32_t d, int32_t new
 inline void SettleEvaluation(HistorySegments* segments, int32_t kept, bool changed) {
     segments->kept = kept;
     segments->steps.writtenLow = static_cast<int32_t>(segments->steps.written.size());
-    segments->lastBarIrrelevant = segments->sameButLastBar & !changed;
-    segments->watch.watched &= ~MaskOf(segments->lastBarIrrelevant);
+    SettleTail(&segments->read, changed);
+    segments->watch.watched &= ~MaskOf(segments->read.lastBarIrrelevant);
 }
 
 // Evaluating the result at bar t, whose tail marks are the tailCount (0 to
@@ -278,21 +271,12 @@ inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* ta
             tailQuiet = false;  // not told by these reads
         }
     }
-    // Tested without a branch but the one on the outcome, which follows the
-    // prices.
-    const auto tailRead = static_cast<uint32_t>(tailCount) << 3 | reads;
-    const uint32_t differs =
-        static_cast<uint32_t>(h.stableMarksRead ^ stable) | ((h.tailRead ^ tailRead) & ~1u);
-    const bool sameButLastBar = differs == 0;
-    const bool same = (differs | ((h.tailRead ^ tailRead) & MaskOf(!h.lastBarIrrelevant))) == 0;
-    h.stableMarksRead = stable;
-    h.tailRead = tailRead;
-    h.lastBarIrrelevant = h.lastBarIrrelevant & sameButLastBar;
+    const bool same =
+        ReadsSameTail(&h.read, stable, TailRead(tailCount, lastBarMark, reads), tail, 0);
     watch.marked = MaskOf(lastBarMark) & 0xffu;
-    watch.watched = MaskOf(lastBarRead && !h.lastBarIrrelevant) & 0xffu;
+    watch.watched = MaskOf(lastBarRead && !h.read.lastBarIrrelevant) & 0xffu;
     watch.decides = MaskOf((reads & 1u) != 0) & 0xffu;
     if (lastStroke != nullptr) watch.reach = ReachOf(*lastStroke);
-    h.sameButLastBar = sameButLastBar;
     h.tailQuiet = tailQuiet;
     if (same) return false;
     // The extremes are then the stable ones: where the last result held
