@@ -89,7 +89,8 @@ std::vector<strokeseg_zone> BatchZones(const Bars& bars, int32_t level) {
 // Zones or changes alike to the bit, provisional flags included.
 template <typename Item>
 bool Identical(const Item* a, int32_t aCount, const Item* b, int32_t bCount) {
-    return aCount == bCount && (aCount == 0 || std::memcmp(a, b, sizeof(Item) * aCount) == 0);
+    return aCount == bCount &&
+           (aCount == 0 || std::memcmp(a, b, sizeof(Item) * static_cast<size_t>(aCount)) == 0);
 }
 
 // A stream whose zones were read for the first time after the same calls
