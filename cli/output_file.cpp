@@ -53,9 +53,27 @@ bool ProcessIsGone(long pid) {
     CloseHandle(process);
     return gone;
 }
-bool ReplaceFile(const std::string& from, const std::string& to) {
-    return MoveFileExW(PathOf(from).wstring().c_str(), PathOf(to).wstring().c_str(),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
+// Puts the file from in the place of to; the reason when it cannot. Windows
+// tells why in its own error code, which errno does not get.
+std::string ReplaceFile(const std::string& from, const std::string& to) {
+    if (MoveFileExW(PathOf(from).wstring().c_str(), PathOf(to).wstring().c_str(),
+                    MOVEFILE_REPLACE_EXISTING) != 0) {
+        return std::string();
+    }
+    const DWORD code = GetLastError();
+    switch (code) {
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return "the file is open in another program: close it there and run again";
+        case ERROR_ACCESS_DENIED:
+            // What Windows says of a file that a program holds open (as a
+            // spreadsheet holds a CSV file) as well as of a read-only one.
+            return "Permission denied: close the file in any program that has it open (or make it "
+                   "writable) and run again";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return "No space left on device";
+        default: return "Windows error " + std::to_string(code);
+    }
 }
 void RemoveName(const char* path) { _wunlink(PathOf(path).wstring().c_str()); }
 bool DescriptorIsOpen(int) { return false; }  // no name stands for a descriptor
@@ -100,8 +118,8 @@ int ProcessId() { return static_cast<int>(getpid()); }
 bool ProcessIsGone(long pid) {
     return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
-bool ReplaceFile(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+std::string ReplaceFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? std::string() : std::strerror(errno);
 }
 void RemoveName(const char* path) { unlink(path); }
 bool DescriptorIsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
@@ -382,8 +400,8 @@ bool PendingFile::Commit(std::string* error) {
         return true;
     }
     if (temporary_.empty()) return true;
-    if (!ReplaceFile(temporary_, path_)) {
-        *error = path_ + ": cannot put the result in place: " + Reason();
+    if (const std::string reason = ReplaceFile(temporary_, path_); !reason.empty()) {
+        *error = path_ + ": cannot put the result in place: " + reason;
         Discard();
         return false;
     }
