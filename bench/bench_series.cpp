@@ -137,6 +137,10 @@ BarSeries NamedBars(const std::string& series, int32_t count, uint64_t seed) {
     throw std::invalid_argument("no series named " + series);
 }
 
+bool SeriesTakesSeed(const std::string& series) {
+    return series == "walk" || series == "equal" || series == "trend";
+}
+
 BarShape ShapeOf(const BarSeries& bars) {
     size_t included = 0;
     size_t equal = 0;

@@ -40,6 +40,10 @@ BarSeries FlatBars(int32_t count);
 // Bars of one of the named series: walk, sample, equal, zigzag, trend, flat.
 BarSeries NamedBars(const std::string& series, int32_t count, uint64_t seed);
 
+// Whether NamedBars makes other bars of the series from another seed (walk,
+// equal, trend).
+bool SeriesTakesSeed(const std::string& series);
+
 // Share of bars whose high and low stand in an inclusion relation with the
 // bar before them (equal highs or lows included), and share of bars with the
 // same high or the same low as the bar before.

@@ -1,6 +1,8 @@
 // Both calculation functions and their chain, called through funcTable as
 // the terminal calls them, against a baseline pass that only touches the
-// same series once, on a random walk and on the real sample histories.
+// same series once: random walks, trends, the real sample histories and
+// series that defeat the stroke lanes, each call on the next series of a
+// pool unless the series is named ".repeat".
 //
 //   strokeseg_bench [--table_out=FILE] [google benchmark flags]
 //
@@ -44,18 +46,50 @@ const FuncTableEntry* Table() {
 
 CalcFunc Function(uint16_t number) { return StrokesegFindFunc(Table(), number); }
 
-// Series are made on first use and kept for the whole run.
-const Inputs& InputsFor(const std::string& series, int32_t bars) {
-    static std::map<std::pair<std::string, int32_t>, std::unique_ptr<Inputs>> made;
-    auto& slot = made[{series, bars}];
-    if (!slot) {
-        slot = std::make_unique<Inputs>();
-        slot->bars = NamedBars(series, bars, kWalkSeed);
-        slot->marks.assign(static_cast<size_t>(bars), 0.0f);
-        Function(STROKESEG_CALC_STROKES)(bars, slot->marks.data(), slot->bars.high.data(),
-                                         slot->bars.low.data(), slot->bars.close.data());
+// The series a benchmark's calls take in turn. Fresh data, the default: a
+// pool of series of one shape, each made from a seed of its own, so that the
+// branch predictor cannot learn one series (a series fed again and again
+// flatters code whose branches follow the prices); the pool holds at least
+// two series and about 2^23 bars in all. Shapes that take no seed (the
+// samples, the zig-zag, flat bars) are one series. The rows of a series
+// named with ".repeat" feed one series of the shape again and again, for
+// comparison, and so do the stages, which are timed on a table taken before
+// the timing.
+using Pool = std::vector<Inputs>;
+
+constexpr const char* kRepeated = ".repeat";
+
+bool IsRepeated(const std::string& series) {
+    return series.size() > std::strlen(kRepeated) &&
+           series.compare(series.size() - std::strlen(kRepeated), std::string::npos, kRepeated) ==
+               0;
+}
+
+std::string ShapeName(const std::string& series) {
+    return IsRepeated(series) ? series.substr(0, series.size() - std::strlen(kRepeated)) : series;
+}
+
+// Benchmarks run in the order they are registered, the baseline first and
+// each one's repetitions in a row, so one pool at a time is kept: the pools
+// of the longest series take hundreds of megabytes each.
+const Pool& PoolFor(const std::string& series, int32_t bars) {
+    static std::pair<std::string, int32_t> key;
+    static Pool pool;
+    if (key == std::make_pair(series, bars) && !pool.empty()) return pool;
+    key = {series, bars};
+    pool.clear();
+    const std::string shape = ShapeName(series);
+    const bool fresh = !IsRepeated(series) && SeriesTakesSeed(shape);
+    const int32_t count = fresh ? std::clamp((1 << 23) / bars, 2, 16) : 1;
+    for (int32_t i = 0; i < count; ++i) {
+        Inputs in;
+        in.bars = NamedBars(shape, bars, kWalkSeed + static_cast<uint64_t>(i));
+        in.marks.assign(static_cast<size_t>(bars), 0.0f);
+        Function(STROKESEG_CALC_STROKES)(bars, in.marks.data(), in.bars.high.data(),
+                                         in.bars.low.data(), in.bars.close.data());
+        pool.push_back(std::move(in));
     }
-    return *slot;
+    return pool;
 }
 
 enum class Work {
@@ -74,27 +108,44 @@ enum class Work {
     FillLines,
 };
 
+bool IsStage(Work work) { return work >= Work::Merge; }
+
 void RunWork(benchmark::State& state, const std::string& series, Work work) {
     const int32_t bars = static_cast<int32_t>(state.range(0));
-    const Inputs& in = InputsFor(series, bars);
-    const float* high = in.bars.high.data();
-    const float* low = in.bars.low.data();
-    const float* close = in.bars.close.data();
+    const Pool& pool = PoolFor(series, bars);
+    if (IsStage(work) && pool.size() != 1) {
+        state.SkipWithError("the stages are timed on one series");
+        return;
+    }
     std::vector<float> out(static_cast<size_t>(bars), 0.0f);
     std::vector<float> marks(static_cast<size_t>(bars), 0.0f);
     const CalcFunc strokes = Function(STROKESEG_CALC_STROKES);
     const CalcFunc segments = Function(STROKESEG_CALC_SEGMENTS);
 
-    std::vector<strokeseg::MergedBar> merged(static_cast<size_t>(bars));
-    std::vector<strokeseg::StrokeRecord> strokeTable(static_cast<size_t>(bars));
-    const int32_t mergedCount = strokeseg::MergeInclusiveBars(bars, high, low, merged.data());
-    const int32_t markCount =
-        strokeseg::BuildStrokeTable(bars, in.marks.data(), strokeTable.data());
-    std::vector<float> endpoints(static_cast<size_t>(bars), 0.0f);
-    strokeseg::MarkSegmentEndpoints(strokeTable.data(), markCount, endpoints.data());
+    // The stages' tables, of the first series.
+    const Inputs& first = pool.front();
+    std::vector<strokeseg::MergedBar> merged;
+    std::vector<strokeseg::StrokeRecord> strokeTable;
+    std::vector<float> endpoints;
+    int32_t mergedCount = 0, markCount = 0;
+    if (IsStage(work)) {
+        merged.resize(static_cast<size_t>(bars));
+        strokeTable.resize(static_cast<size_t>(bars));
+        endpoints.assign(static_cast<size_t>(bars), 0.0f);
+        mergedCount = strokeseg::MergeInclusiveBars(bars, first.bars.high.data(),
+                                                    first.bars.low.data(), merged.data());
+        markCount = strokeseg::BuildStrokeTable(bars, first.marks.data(), strokeTable.data());
+        strokeseg::MarkSegmentEndpoints(strokeTable.data(), markCount, endpoints.data());
+    }
 
     ResetTableCounts();
+    size_t next = 0;
     for (auto _ : state) {
+        const Inputs& in = pool[next];
+        next = next + 1 == pool.size() ? 0 : next + 1;
+        const float* high = in.bars.high.data();
+        const float* low = in.bars.low.data();
+        const float* close = in.bars.close.data();
         switch (work) {
             case Work::Baseline: BaselinePass(bars, out.data(), high, low, close); break;
             case Work::Strokes: strokes(bars, out.data(), high, low, close); break;
@@ -135,88 +186,33 @@ void RunWork(benchmark::State& state, const std::string& series, Work work) {
     }
 
     if (work == Work::Strokes || work == Work::StrokesSse2) {
-        // Once more outside the timing, to count the lanes run again.
-        strokeseg::StrokeRunReport report{};
+        // Once more outside the timing, over the whole pool, to count the
+        // lanes run again.
+        double chunks = 0.0, recomputed = 0.0;
         const strokeseg::StrokePath path =
             work == Work::Strokes ? strokeseg::BestStrokePath(bars) : strokeseg::StrokePathSse2;
-        strokeseg::CalcStrokesOn(path, bars, out.data(), high, low, close, &report);
-        state.counters["lanes/call"] = report.chunks;
-        state.counters["reruns/call"] = report.recomputed;
+        for (const Inputs& in : pool) {
+            strokeseg::StrokeRunReport report{};
+            strokeseg::CalcStrokesOn(path, bars, out.data(), in.bars.high.data(),
+                                     in.bars.low.data(), in.bars.close.data(), &report);
+            chunks += report.chunks;
+            recomputed += report.recomputed;
+        }
+        state.counters["lanes/call"] = chunks / static_cast<double>(pool.size());
+        state.counters["reruns/call"] = recomputed / static_cast<double>(pool.size());
     }
 
     const TableCounts counts = CurrentTableCounts();
     using benchmark::Counter;
     state.counters["bars/s"] =
         Counter(static_cast<double>(bars), Counter::kIsIterationInvariantRate);
+    state.counters["series"] = Counter(static_cast<double>(pool.size()));
     state.counters["table_B/bar"] =
         Counter(static_cast<double>(counts.peakBytes) / static_cast<double>(bars));
     state.counters["peak_table_B"] = Counter(static_cast<double>(counts.peakBytes));
     state.counters["tables/call"] =
         Counter(static_cast<double>(counts.tables) / static_cast<double>(state.iterations()));
     if (counts.liveBytes != 0) state.SkipWithError("a working table was not released");
-}
-
-// Fresh data: the calls take the series of a pool in turn, each made from a
-// seed of its own, so that the branch predictor cannot learn one series (a
-// series fed again and again flatters branchy code). The pool holds at least
-// two series and about 2^23 bars in all.
-const std::vector<Inputs>& FreshPoolFor(const std::string& shape, int32_t bars) {
-    static std::map<std::pair<std::string, int32_t>, std::unique_ptr<std::vector<Inputs>>> made;
-    auto& slot = made[{shape, bars}];
-    if (!slot) {
-        slot = std::make_unique<std::vector<Inputs>>();
-        const int32_t count = std::clamp((1 << 23) / bars, 2, 16);
-        for (int32_t i = 0; i < count; ++i) {
-            Inputs in;
-            in.bars = NamedBars(shape, bars, kWalkSeed + static_cast<uint64_t>(i));
-            in.marks.assign(static_cast<size_t>(bars), 0.0f);
-            Function(STROKESEG_CALC_STROKES)(bars, in.marks.data(), in.bars.high.data(),
-                                             in.bars.low.data(), in.bars.close.data());
-            slot->push_back(std::move(in));
-        }
-    }
-    return *slot;
-}
-
-void RunFresh(benchmark::State& state, const std::string& shape, Work work) {
-    const int32_t bars = static_cast<int32_t>(state.range(0));
-    const std::vector<Inputs>& pool = FreshPoolFor(shape, bars);
-    std::vector<float> out(static_cast<size_t>(bars), 0.0f);
-    std::vector<float> marks(static_cast<size_t>(bars), 0.0f);
-    const CalcFunc strokes = Function(STROKESEG_CALC_STROKES);
-    const CalcFunc segments = Function(STROKESEG_CALC_SEGMENTS);
-    size_t next = 0;
-    for (auto _ : state) {
-        const Inputs& in = pool[next];
-        next = next + 1 == pool.size() ? 0 : next + 1;
-        const float* high = in.bars.high.data();
-        const float* low = in.bars.low.data();
-        const float* close = in.bars.close.data();
-        switch (work) {
-            case Work::Baseline: BaselinePass(bars, out.data(), high, low, close); break;
-            case Work::Strokes: strokes(bars, out.data(), high, low, close); break;
-            case Work::Segments: segments(bars, out.data(), in.marks.data(), high, low); break;
-            case Work::Chain:
-                strokes(bars, marks.data(), high, low, close);
-                segments(bars, out.data(), marks.data(), high, low);
-                break;
-            default: state.SkipWithError("no fresh-data form of this work"); return;
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["bars/s"] = benchmark::Counter(static_cast<double>(bars),
-                                                  benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["series"] = benchmark::Counter(static_cast<double>(pool.size()));
-}
-
-void RegisterFresh(const std::string& name, const std::string& shape, Work work, int64_t bars) {
-    const std::string full = name + "/" + shape + ".fresh";
-    benchmark::RegisterBenchmark(
-        full.c_str(), [shape, work](benchmark::State& state) { RunFresh(state, shape, work); })
-        ->Arg(bars)
-        ->UseRealTime()
-        ->Unit(benchmark::kMicrosecond);
 }
 
 void Register(const std::string& name, const std::string& series, Work work, int64_t bars) {
@@ -228,53 +224,48 @@ void Register(const std::string& name, const std::string& series, Work work, int
         ->Unit(benchmark::kMicrosecond);
 }
 
+// Each series with the works timed on it, the baseline first, at 10^3 to
+// 10^7 bars.
 void RegisterAll() {
-    const std::pair<const char*, Work> works[] = {{"baseline", Work::Baseline},
-                                                  {"CalcStrokes", Work::Strokes},
-                                                  {"CalcStrokes.SSE2", Work::StrokesSse2},
-                                                  {"CalcStrokes.scalar", Work::StrokesScalar},
-                                                  {"CalcSegments", Work::Segments},
-                                                  {"chain", Work::Chain},
-                                                  {"MergeInclusiveBars", Work::Merge},
-                                                  {"MarkStrokeEndpoints", Work::MarkStrokes},
-                                                  {"BuildStrokeTable", Work::StrokeTable},
-                                                  {"MarkSegmentEndpoints", Work::MarkSegments},
-                                                  {"FillSegmentLines", Work::FillLines}};
-    for (const std::string series : {"walk", "sample"}) {
+    using Works = std::vector<std::pair<const char*, Work>>;
+    const Works functions = {{"baseline", Work::Baseline},
+                             {"CalcStrokes", Work::Strokes},
+                             {"CalcStrokes.SSE2", Work::StrokesSse2},
+                             {"CalcStrokes.scalar", Work::StrokesScalar},
+                             {"CalcSegments", Work::Segments},
+                             {"chain", Work::Chain}};
+    const Works stages = {{"MergeInclusiveBars", Work::Merge},
+                          {"MarkStrokeEndpoints", Work::MarkStrokes},
+                          {"BuildStrokeTable", Work::StrokeTable},
+                          {"MarkSegmentEndpoints", Work::MarkSegments},
+                          {"FillSegmentLines", Work::FillLines}};
+    const Works repeated = {{"baseline", Work::Baseline},
+                            {"CalcStrokes", Work::Strokes},
+                            {"CalcSegments", Work::Segments},
+                            {"chain", Work::Chain}};
+    Works repeatedWithStages = repeated;
+    repeatedWithStages.insert(repeatedWithStages.end(), stages.begin(), stages.end());
+    Works functionsWithStages = functions;
+    functionsWithStages.insert(functionsWithStages.end(), stages.begin(), stages.end());
+    // The zig-zag and the equal runs defeat the stroke lanes' guess; flat
+    // bars leave function 2 two marks.
+    const std::pair<std::string, const Works*> table[] = {{"walk", &functions},
+                                                          {"walk.repeat", &repeatedWithStages},
+                                                          {"sample", &functionsWithStages},
+                                                          {"trend", &repeated},
+                                                          {"equal", &functions},
+                                                          {"zigzag", &functions},
+                                                          {"flat", &repeated}};
+    for (const auto& [series, works] : table) {
         for (int64_t bars = 1000; bars <= 10000000; bars *= 10) {
-            for (const auto& [name, work] : works) Register(name, series, work, bars);
-        }
-    }
-    // The series that defeat the lanes' guess: function 1 and the chain only.
-    for (const std::string series : {"equal", "zigzag"}) {
-        for (int64_t bars = 1000; bars <= 10000000; bars *= 10) {
-            for (const auto& [name, work] : works) {
-                if (work == Work::Baseline || work == Work::Strokes || work == Work::StrokesSse2 ||
-                    work == Work::StrokesScalar || work == Work::Chain) {
-                    Register(name, series, work, bars);
-                }
-            }
-        }
-    }
-}
-
-// Fresh data of three shapes: the functions and the chain, with their own
-// baseline over the same pool.
-void RegisterAllFresh() {
-    const std::pair<const char*, Work> works[] = {{"baseline", Work::Baseline},
-                                                  {"CalcStrokes", Work::Strokes},
-                                                  {"CalcSegments", Work::Segments},
-                                                  {"chain", Work::Chain}};
-    for (const std::string shape : {"walk", "trend", "flat"}) {
-        for (int64_t bars = 10000; bars <= 10000000; bars *= 10) {
-            for (const auto& [name, work] : works) RegisterFresh(name, shape, work, bars);
+            for (const auto& [name, work] : *works) Register(name, series, work, bars);
         }
     }
 }
 
 void PrintShape() {
     for (const char* series : {"walk", "sample"}) {
-        const BarShape shape = ShapeOf(InputsFor(series, 1000000).bars);
+        const BarShape shape = ShapeOf(NamedBars(series, 1000000, kWalkSeed));
         std::fprintf(
             stderr, "%-6s 10^6 bars: %.1f%% included in the bar before, %.1f%% equal high or low\n",
             series, 100.0 * shape.included, 100.0 * shape.equalHighOrLow);
@@ -302,7 +293,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RegisterAll();
-    RegisterAllFresh();
     PrintShape();
 
     RatioTable table, fileTable;

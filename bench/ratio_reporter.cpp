@@ -65,13 +65,13 @@ std::string RatioTable::Format() const {
     });
     std::string text;
     char line[160];
-    std::snprintf(line, sizeof line, "%-7s %9s  %-21s %8s %11s %15s\n", "series", "length",
+    std::snprintf(line, sizeof line, "%-12s %9s  %-21s %8s %11s %15s\n", "series", "length",
                   "function", "ns/bar", "x baseline", "reruns/lanes");
     text += line;
     for (const RatioRow& row : rows) {
         char lanes[40] = "";
         if (row.lanes >= 0) std::snprintf(lanes, sizeof lanes, "%.0f/%.0f", row.reruns, row.lanes);
-        std::snprintf(line, sizeof line, "%-7s %9lld  %-21s %8.3f %11.2f %15s\n",
+        std::snprintf(line, sizeof line, "%-12s %9lld  %-21s %8.3f %11.2f %15s\n",
                       row.series.c_str(), row.bars, row.function.c_str(), row.nsPerBar, row.ratio,
                       lanes);
         text += line;
