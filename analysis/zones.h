@@ -26,6 +26,7 @@
 
 #include "common/select.h"
 #include "strokeseg/analysis.h"
+#include "zone_search.h"
 
 namespace strokeseg::analysis {
 
@@ -35,16 +36,9 @@ namespace strokeseg::analysis {
 struct ZoneList {
     std::vector<strokeseg_zone> zones;
     std::vector<int32_t> firstStroke;  // of each zone
-    // Before stroke resumeStroke: the zones made before it, and either the
-    // first stroke the search may start a zone on (searching) or -1 with the
-    // highest high and lowest low so far of the last zone, which the stroke
-    // may extend.
-    struct Before {
-        int32_t zones;
-        int32_t searchFrom;
-        float gg, dd;
-    };
-    Before resume{0, 0, 0.0f, 0.0f};
+    // What the search knew before stroke resumeStroke.
+    using Before = ZoneSearchState;
+    Before resume = kZoneSearchStart;
     int32_t resumeStroke = 0;
     // The first provisional point and the number of points at the last call.
     int32_t settledPoints = 0;
