@@ -10,6 +10,7 @@
 #include "common/float_environment.h"
 #include "engine.h"
 #include "history.h"
+#include "inlining.h"
 #include "stream.h"
 #include "strokeseg/analysis.h"
 #include "zone_history.h"
@@ -130,6 +131,19 @@ const Engine* ZonesEngine(const strokeseg_stream* stream) {
     return &engine;
 }
 
+// An append that must first evaluate the bars taken or make room, and an
+// update that must make room: apart, so that the others save no registers.
+STROKESEG_NOINLINE int AppendMakingRoom(strokeseg_stream* stream, float high, float low,
+                                        float third) {
+    Stream& s = stream->stream;
+    if (strokeseg::analysis::TakenBarsFull(s)) Evaluated(stream);
+    return Guarded([&] { strokeseg::analysis::TakeAppend(&s, high, low, third); });
+}
+
+STROKESEG_NOINLINE int UpdateMakingRoom(Stream* stream, float high, float low, float third) {
+    return Guarded([&] { strokeseg::analysis::TakeUpdate(stream, high, low, third); });
+}
+
 }  // namespace
 
 extern "C" {
@@ -206,8 +220,9 @@ int strokeseg_stream_append(strokeseg_stream* stream, float high, float low, flo
         return STROKESEG_BAD_ARGUMENT;
     }
     Stream& s = stream->stream;
-    if (strokeseg::analysis::TakenBarsFull(s)) Evaluated(stream);
-    return Guarded([&] { strokeseg::analysis::TakeAppend(&s, high, low, third); });
+    if (!strokeseg::analysis::HasRoomToTake(s)) return AppendMakingRoom(stream, high, low, third);
+    strokeseg::analysis::PutAppend(&s, high, low, third);
+    return STROKESEG_OK;
 }
 
 int strokeseg_stream_append_bars(strokeseg_stream* stream, int32_t count, const float* high,
@@ -237,7 +252,9 @@ int strokeseg_stream_update_last(strokeseg_stream* stream, float high, float low
     if (stream == nullptr) return STROKESEG_BAD_ARGUMENT;
     Stream& s = stream->stream;
     if (strokeseg::analysis::BarsOf(s) == 0) return STROKESEG_NO_BAR;
-    return Guarded([&] { strokeseg::analysis::TakeUpdate(&s, high, low, third); });
+    if (!strokeseg::analysis::HasRoomToUpdate(s)) return UpdateMakingRoom(&s, high, low, third);
+    strokeseg::analysis::PutUpdate(&s, high, low, third);
+    return STROKESEG_OK;
 }
 
 int32_t strokeseg_stream_bars(const strokeseg_stream* stream) {

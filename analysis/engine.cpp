@@ -6,6 +6,7 @@
 #include "common/bits.h"
 #include "common/select.h"
 #include "common/series.h"
+#include "inlining.h"
 #include "item_identity.h"
 #include "pass_events.h"
 #include "segments/segments.h"
@@ -130,8 +131,11 @@ void Publish(Engine* engine, std::vector<strokeseg_point>* published, int32_t fi
 }
 
 // The segment steps that the tail marks allow, on copies, unless they see
-// what they saw last time.
-void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t tailMarkCount) {
+// what they saw last time. Kept out of line, as the stroke list's changes
+// are: most evaluations need neither, and the rest of theirs then saves and
+// restores fewer registers.
+STROKESEG_NOINLINE void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks,
+                                         int32_t tailMarkCount) {
     StrokeRing<kStableStrokes>& ring = engine->steps.stable;
     const int32_t stable = ring.marks;
     const bool lastBarMark = tailMarkCount > 0 && tailMarks[tailMarkCount - 1].bar == t;
@@ -203,6 +207,20 @@ void EvaluateSegments(Engine* engine, int32_t t, const Mark* tailMarks, int32_t 
     engine->finalSegments = finalSegments;
 }
 
+// The stroke list with the tail's endpoints after the final ones.
+STROKESEG_NOINLINE void PublishStrokeTail(Engine* engine, int32_t tailCount, const int32_t* tailBar,
+                                          const int32_t* tailKind, const float* tailValue) {
+    const int32_t finalStrokes = engine->finalStrokes;
+    Publish(
+        engine, &engine->strokes, finalStrokes, finalStrokes + tailCount,
+        [&](int32_t i) {
+            if (i < finalStrokes) return engine->strokes[static_cast<size_t>(i)];
+            const int32_t k = i - finalStrokes;
+            return strokeseg_point{tailBar[k], tailKind[k], tailValue[k], 1};
+        },
+        STROKESEG_STROKE, &engine->firstChangedStroke);
+}
+
 // The result on all bars seen: the sealed state, the forming bar fed to a
 // copy of it (engine->fed, with what that made final), and the tail.
 void EvaluateLists(Engine* engine) {
@@ -239,14 +257,7 @@ void EvaluateLists(Engine* engine) {
     if (sameStrokes) {
         engine->firstChangedStroke = publishedStrokes;
     } else {
-        Publish(
-            engine, &engine->strokes, finalStrokes, finalStrokes + tailCount,
-            [&](int32_t i) {
-                if (i < finalStrokes) return engine->strokes[static_cast<size_t>(i)];
-                const int32_t k = i - finalStrokes;
-                return strokeseg_point{tailBar[k], tailKind[k], tailValue[k], 1};
-            },
-            STROKESEG_STROKE, &engine->firstChangedStroke);
+        PublishStrokeTail(engine, tailCount, tailBar, tailKind, tailValue);
     }
     // The last bar carries the third series (bar 0 of a sealed series is
     // stable: it keeps it for good).

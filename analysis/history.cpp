@@ -9,23 +9,10 @@
 #include "common/series.h"
 #include "engine.h"
 #include "history_segments.h"
+#include "inlining.h"
 #include "item_identity.h"
 #include "pass_events.h"
 #include "strokes/stroke_machine.h"
-
-// Enter runs once per endpoint: inlined into the one loop that calls it, it
-// keeps its registers from one event to the next instead of saving and
-// restoring them at every call.
-#if defined(__GNUC__)
-#define STROKESEG_INLINE [[gnu::always_inline]] inline
-#define STROKESEG_NOINLINE [[gnu::noinline]]
-#elif defined(_MSC_VER)
-#define STROKESEG_INLINE __forceinline
-#define STROKESEG_NOINLINE __declspec(noinline)
-#else
-#define STROKESEG_INLINE inline
-#define STROKESEG_NOINLINE
-#endif
 
 namespace strokeseg::analysis {
 

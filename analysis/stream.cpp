@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 namespace strokeseg::analysis {
 
@@ -33,31 +32,7 @@ void MakeRoomToTake(Stream* stream) {
     stream->capacity = capacity;
 }
 
-void TakeUpdate(Stream* stream, float high, float low, float third) {
-    MakeRoomToEvaluate(stream, stream->bars);
-    float *h, *l, *c;
-    if (stream->bars > 0) {
-        const int32_t last = stream->bars - 1;
-        h = &stream->High()[last];
-        l = &stream->Low()[last];
-        c = &stream->Third()[last];
-    } else {
-        if (!stream->formingUpdated) {
-            stream->formingHigh = stream->engine.lastHigh;
-            stream->formingLow = stream->engine.lastLow;
-            stream->formingThird = stream->engine.lastThird;
-            stream->formingUpdated = true;
-        }
-        h = &stream->formingHigh;
-        l = &stream->formingLow;
-        c = &stream->formingThird;
-    }
-    stream->beforeHigh = std::exchange(*h, high);
-    stream->beforeLow = std::exchange(*l, low);
-    stream->beforeThird = std::exchange(*c, third);
-    stream->calls = std::min(stream->calls + 1, 2);
-    stream->lastUpdates = true;
-}
+void MakeRoomToUpdate(Stream* stream) { MakeRoomToEvaluate(stream, stream->bars); }
 
 void ReplayTaken(Stream* stream) noexcept {
     Engine* engine = &stream->engine;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine.h"
@@ -65,13 +66,15 @@ inline int64_t CallsToEvaluate(int32_t bars) { return int64_t{bars} + 2; }
 // it was.
 void MakeRoomToTake(Stream* stream);
 
-// Takes an append (not when TakenBarsFull). Throws std::bad_alloc, with the
-// stream as it was.
-inline void TakeAppend(Stream* stream, float high, float low, float third) {
-    if (stream->bars == stream->capacity ||
-        !HasRoomForCalls(stream->engine, CallsToEvaluate(stream->bars + 1))) {
-        MakeRoomToTake(stream);
-    }
+// Whether there is room to take another bar (then the bars taken are not
+// TakenBarsFull either).
+inline bool HasRoomToTake(const Stream& stream) {
+    return stream.bars < stream.capacity &&
+           HasRoomForCalls(stream.engine, CallsToEvaluate(stream.bars + 1));
+}
+
+// Takes an append where HasRoomToTake.
+inline void PutAppend(Stream* stream, float high, float low, float third) {
     const int32_t i = stream->bars++;
     stream->High()[i] = high;
     stream->Low()[i] = low;
@@ -80,9 +83,54 @@ inline void TakeAppend(Stream* stream, float high, float low, float third) {
     stream->lastUpdates = false;
 }
 
+// Takes an append (not when TakenBarsFull). Throws std::bad_alloc, with the
+// stream as it was.
+inline void TakeAppend(Stream* stream, float high, float low, float third) {
+    if (!HasRoomToTake(*stream)) MakeRoomToTake(stream);
+    PutAppend(stream, high, low, third);
+}
+
+// Makes room to evaluate the bars taken and an update. Throws
+// std::bad_alloc, with the stream as it was.
+void MakeRoomToUpdate(Stream* stream);
+
+// Whether there is room to take an update.
+inline bool HasRoomToUpdate(const Stream& stream) {
+    return HasRoomForCalls(stream.engine, CallsToEvaluate(stream.bars));
+}
+
+// Takes an update of the last bar (which needs one) where HasRoomToUpdate.
+inline void PutUpdate(Stream* stream, float high, float low, float third) {
+    float *h, *l, *c;
+    if (stream->bars > 0) {
+        const int32_t last = stream->bars - 1;
+        h = &stream->High()[last];
+        l = &stream->Low()[last];
+        c = &stream->Third()[last];
+    } else {
+        if (!stream->formingUpdated) {
+            stream->formingHigh = stream->engine.lastHigh;
+            stream->formingLow = stream->engine.lastLow;
+            stream->formingThird = stream->engine.lastThird;
+            stream->formingUpdated = true;
+        }
+        h = &stream->formingHigh;
+        l = &stream->formingLow;
+        c = &stream->formingThird;
+    }
+    stream->beforeHigh = std::exchange(*h, high);
+    stream->beforeLow = std::exchange(*l, low);
+    stream->beforeThird = std::exchange(*c, third);
+    stream->calls = std::min(stream->calls + 1, 2);
+    stream->lastUpdates = true;
+}
+
 // Takes an update of the last bar (which needs one). Throws std::bad_alloc,
 // with the stream as it was.
-void TakeUpdate(Stream* stream, float high, float low, float third);
+inline void TakeUpdate(Stream* stream, float high, float low, float third) {
+    if (!HasRoomToUpdate(*stream)) MakeRoomToUpdate(stream);
+    PutUpdate(stream, high, low, third);
+}
 
 // Two calls taken or more: those before the last one, then the last one as
 // a call of its own.
