@@ -371,22 +371,12 @@ bool SealByStrokePass(Engine* engine, int32_t bars, const float* high, const flo
     StrokeMachine end;
     if (!RunStrokePass(bars, strokes, high, low, &end)) return false;
     std::vector<strokeseg_point>& found = engine->strokes;
-    for (int32_t block = 0; block < bars; block += kWrittenBlock) {
-        const int32_t count = std::min(kWrittenBlock, bars - block);
-        for (uint32_t bits = WrittenOf(strokes + block, count); bits != 0; bits &= bits - 1) {
-            const int32_t bar = block + LowestSetBit(bits);
-            found.push_back(strokeseg_point{bar, FractalNone, strokes[bar], 0});
-        }
-    }
-    int32_t kind = end.choice.last.kind;
-    if (kind == FractalNone && !found.empty()) {
-        // A final endpoint needs a later one; the pass cannot leave this.
+    ForEachWrittenEndpoint(bars, strokes, [&found](int32_t bar, float value) {
+        found.push_back(strokeseg_point{bar, FractalNone, value, 0});
+    });
+    if (!PutFinalKinds(end, found.data(), found.size())) {
         found.clear();
         return false;
-    }
-    for (size_t i = found.size(); i-- > 0;) {
-        kind = kind == FractalTop ? FractalBottom : FractalTop;
-        found[i].kind = kind;
     }
 
     SealBarZero(engine, high[0], low[0], third[0]);
@@ -643,10 +633,7 @@ std::vector<strokeseg_point> SegmentExtremesOfMarks(int32_t bars, const float* m
         void Pop() { list.pop_back(); }
         void Push(const strokeseg_point& p) { list.push_back(p); }
     } written;
-    SegmentFractal lastfx = StartSegmentFractal();
-    RunSegmentSteps(
-        &lastfx, 3, static_cast<int32_t>(found.size()),
-        [&](int32_t i) { return found[static_cast<size_t>(i)]; }, &written);
+    WriteSegmentExtremes(found.data(), static_cast<int32_t>(found.size()), &written);
     return std::move(written.list);
 }
 

@@ -57,6 +57,15 @@ int32_t RunSegmentSteps(SegmentFractal* lastfx, int32_t next, int32_t markCount,
         written);
 }
 
+// The extremes that function 2 writes over marks[0..count), all of a
+// series' marks, kept in written as RunSegmentStrokeSteps keeps them.
+template <typename Written>
+void WriteSegmentExtremes(const Mark* marks, int32_t count, Written* written) {
+    SegmentFractal lastfx = StartSegmentFractal();
+    RunSegmentSteps(
+        &lastfx, 3, count, [marks](int32_t i) { return marks[i]; }, written);
+}
+
 // The strokes between the last marks of a list that grows a mark at a time,
 // for steps that read fewer than `size` strokes back: stroke i (from mark i
 // to mark i + 1) stands at i % size. Slots past the last mark may hold the

@@ -6,9 +6,12 @@
 
 #include <cstdint>
 
+#include "common/bits.h"
 #include "common/block_mask.h"
 #include "common/select.h"
 #include "common/simd.h"
+#include "strokes/stroke_machine.h"
+#include "strokeseg/analysis.h"
 
 #if defined(STROKESEG_HAS_SSE2)
 #include <emmintrin.h>
@@ -50,6 +53,34 @@ inline bool HoldsPlusZero(int32_t count, const float* values) {
     uint32_t plusZero = 0;
     for (; i < count; ++i) plusZero |= static_cast<uint32_t>(BitsOf(values[i]) == 0);
     return plusZero != 0;
+}
+
+// Calls add(bar, value) for every endpoint that the pass wrote into
+// written, in bar order.
+template <typename Add>
+inline void ForEachWrittenEndpoint(int32_t bars, const float* written, const Add& add) {
+    for (int32_t block = 0; block < bars; block += kWrittenBlock) {
+        const int32_t count = bars - block < kWrittenBlock ? bars - block : kWrittenBlock;
+        for (uint32_t bits = WrittenOf(written + block, count); bits != 0; bits &= bits - 1) {
+            const int32_t bar = block + LowestSetBit(bits);
+            add(bar, written[bar]);
+        }
+    }
+}
+
+// The kinds of the endpoints that the pass made final, listed in bar order:
+// they alternate, the last of them opposite to the last endpoint of the
+// machine after the pass. False where the machine has none though there are
+// final endpoints (a final endpoint needs a later one; the pass cannot leave
+// this).
+inline bool PutFinalKinds(const StrokeMachine& end, strokeseg_point* points, size_t count) {
+    int32_t kind = end.choice.last.kind;
+    if (kind == FractalNone) return count == 0;
+    for (size_t i = count; i-- > 0;) {
+        kind = kind == FractalTop ? FractalBottom : FractalTop;
+        points[i].kind = kind;
+    }
+    return true;
 }
 
 }  // namespace strokeseg::analysis

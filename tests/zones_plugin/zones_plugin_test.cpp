@@ -3,7 +3,12 @@
 // bit, whatever out held, with the host's floating-point state kept.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "plugin_loader.h"
@@ -104,6 +109,36 @@ TEST(ZonesPlugin, EachFunctionPaintsTheLibrarysZones) {
     EXPECT_GT(shared, 0);
 }
 
+const ZoneSeries& Named(const std::string& name) {
+    static const std::vector<ZoneSeries> series = ZonePluginSeries();
+    return *std::find_if(series.begin(), series.end(),
+                         [&](const ZoneSeries& s) { return s.name == name; });
+}
+
+// The edge series show what they are named for, so that the comparison above
+// covers those edges.
+TEST(ZonesPlugin, EdgeSeriesHoldTheirEdges) {
+    for (const char* name : {"one bar", "two bars", "flat", "two endpoints"}) {
+        EXPECT_TRUE(LibraryZones(Named(name), STROKESEG_STROKE).empty()) << name;
+    }
+    const std::vector<strokeseg_zone> open = LibraryZones(Named("open zone"), STROKESEG_STROKE);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].ended, 0);
+    const std::vector<strokeseg_zone> zero = LibraryZones(Named("bottoms at +0"), STROKESEG_STROKE);
+    ASSERT_EQ(zero.size(), 1u);
+    EXPECT_TRUE(SameBits(zero[0].zd, 0.0f));
+    EXPECT_EQ(LibraryZones(Named("negative prices"), STROKESEG_STROKE).size(), 1u);
+    // No endpoint falls on the NaN bar, and the zone goes on over it.
+    const std::vector<strokeseg_zone> nan = LibraryZones(Named("NaN top"), STROKESEG_STROKE);
+    ASSERT_EQ(nan.size(), 1u);
+    EXPECT_LT(nan[0].firstBar, 30);
+    EXPECT_GT(nan[0].lastBar, 30);
+    const std::vector<strokeseg_zone> two =
+        LibraryZones(Named("two zones sharing a point"), STROKESEG_STROKE);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1].firstBar, two[0].lastBar);
+}
+
 TEST(ZonesPlugin, NoBarsNothingWritten) {
     Loaded loaded;
     const float bar[] = {1.0f};
@@ -117,6 +152,71 @@ TEST(ZonesPlugin, NoBarsNothingWritten) {
         }
     }
 }
+
+#if defined(__linux__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // a sanitizer reserves terabytes of address space
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The address space that this process holds.
+long long AddressSpaceInUse() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    long long pages = 0;
+    if (statm == nullptr || std::fscanf(statm, "%lld", &pages) != 1) pages = -1;
+    if (statm != nullptr) std::fclose(statm);
+    return pages * sysconf(_SC_PAGESIZE);
+}
+
+// A call that cannot get its tables, the first (the bars') or a later one
+// (the lists'), returns with out as it was.
+TEST(ZonesPlugin, WithoutMemoryOutIsLeftAlone) {
+    if (kSanitized) GTEST_SKIP() << "no address-space limit under a sanitizer";
+    Loaded loaded;
+    const ZoneSeries& wave = Named("open zone");
+    const size_t bars = size_t{1} << 22;
+    std::vector<float> high(bars), low(bars), third(bars);
+    for (size_t i = 0; i < bars; ++i) {
+        high[i] = wave.high[i % 60];
+        low[i] = wave.low[i % 60];
+        third[i] = wave.third[i % 60];
+    }
+    // Room for none of the tables, or for the bars' table alone (16 MiB of
+    // function 1's output at the segment level; the lists take more).
+    for (const long long room : {0LL, 24LL << 20}) {
+        for (const Function& f : kFunctions) {
+            std::vector<float> out(bars, 7.0f);
+            const CalcFunc call = strokeseg::host::FindFunction(loaded.plugin, f.number);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const rlimit limit{static_cast<rlim_t>(AddressSpaceInUse() + room), RLIM_INFINITY};
+                if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+                call(static_cast<int32_t>(bars), out.data(), high.data(), low.data(), third.data());
+                const bool untouched =
+                    std::all_of(out.begin(), out.end(), [](float v) { return SameBits(v, 7.0f); });
+                _exit(untouched ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "function " << f.number << ", room " << room;
+        }
+    }
+    // With the memory it needs, the same call paints its bands.
+    std::vector<float> out(bars, 7.0f);
+    strokeseg::host::FindFunction(loaded.plugin, 1)(static_cast<int32_t>(bars), out.data(),
+                                                    high.data(), low.data(), third.data());
+    EXPECT_TRUE(SameBits(out[bars - 1], LibraryZones(wave, STROKESEG_STROKE)[0].zg));
+}
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
 // A host's own SSE state (traps unmasked, toward zero, flush-to-zero and
