@@ -14,24 +14,13 @@
 #include <vector>
 
 #include "price_fixtures.h"
+#include "support/sanitized.h"
 #include "tool_output.h"
 #include "tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // a sanitizer reserves terabytes of address space
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 bool HasTemporary(const ScratchFolder& folder) {
     for (const std::string& name : folder.Names()) {

@@ -13,6 +13,7 @@
 
 #include "plugin_loader.h"
 #include "strokeseg/analysis.h"
+#include "support/sanitized.h"
 #include "support/series_match.h"
 #include "zone_plugin_series.h"
 
@@ -154,17 +155,6 @@ TEST(ZonesPlugin, NoBarsNothingWritten) {
 }
 
 #if defined(__linux__)
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // a sanitizer reserves terabytes of address space
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The address space that this process holds.
 long long AddressSpaceInUse() {
