@@ -38,6 +38,10 @@ std::vector<ZoneSeries> EdgeSeries() {
     series.push_back({"two bars", {5.0f, 6.0f}, {4.0f, 5.0f}, {3.0f, 2.0f}});
     series.push_back({"flat", std::vector<float>(12, 5.0f), std::vector<float>(12, 4.0f),
                       std::vector<float>(12, 4.5f)});
+    series.push_back({"one endpoint",
+                      {1.0f, 2.0f, 3.0f, 4.0f, 3.0f, 2.0f, 1.0f},
+                      {0.5f, 1.5f, 2.5f, 3.5f, 2.5f, 1.5f, 0.5f},
+                      {1.0f, 2.0f, 3.0f, 4.0f, 3.0f, 2.0f, 1.0f}});
     series.push_back(Wave("two endpoints", 12, 10.0f));
     series.push_back(Wave("open zone", 61, 10.0f));
     series.push_back(Wave("bottoms at +0", 61, 1.0f));

@@ -119,8 +119,20 @@ const ZoneSeries& Named(const std::string& name) {
 // The edge series show what they are named for, so that the comparison above
 // covers those edges.
 TEST(ZonesPlugin, EdgeSeriesHoldTheirEdges) {
-    for (const char* name : {"one bar", "two bars", "flat", "two endpoints"}) {
-        EXPECT_TRUE(LibraryZones(Named(name), STROKESEG_STROKE).empty()) << name;
+    const struct {
+        const char* name;
+        int32_t points;
+    } kNoZone[] = {
+        {"one bar", 0}, {"two bars", 0}, {"flat", 0}, {"one endpoint", 1}, {"two endpoints", 2}};
+    for (const auto& c : kNoZone) {
+        const ZoneSeries& s = Named(c.name);
+        strokeseg_lists* lists = nullptr;
+        ASSERT_EQ(strokeseg_analyze(static_cast<int32_t>(s.high.size()), s.high.data(),
+                                    s.low.data(), s.third.data(), nullptr, nullptr, &lists),
+                  STROKESEG_OK);
+        EXPECT_EQ(strokeseg_lists_count(lists, STROKESEG_STROKE), c.points) << c.name;
+        strokeseg_lists_free(lists);
+        EXPECT_TRUE(LibraryZones(s, STROKESEG_STROKE).empty()) << c.name;
     }
     const std::vector<strokeseg_zone> open = LibraryZones(Named("open zone"), STROKESEG_STROKE);
     ASSERT_EQ(open.size(), 1u);
