@@ -116,13 +116,40 @@ BarSeries EqualRunBars(int32_t count, uint64_t seed) {
     return bars;
 }
 
-BarSeries ZigzagBars(int32_t count) {
+BarSeries ZigzagBars(int32_t count, uint64_t seed) {
+    // The seed picks the level and whether the first bar is a low or a high
+    // one, so that fresh series differ.
+    const float base = 40.00f + 0.01f * static_cast<float>(seed % 50);
+    const int32_t phase = static_cast<int32_t>(seed / 50 % 2);
     BarSeries bars;
     for (int32_t i = 0; i < count; ++i) {
-        const float up = i % 2 == 0 ? 0.0f : 0.01f;
-        bars.high.push_back(40.01f + up);
-        bars.low.push_back(40.00f + up);
-        bars.close.push_back(40.00f + up);
+        const float up = (i + phase) % 2 == 0 ? 0.0f : 0.01f;
+        bars.high.push_back(base + 0.01f + up);
+        bars.low.push_back(base + up);
+        bars.close.push_back(base + up);
+    }
+    return bars;
+}
+
+BarSeries NoisyZigzagBars(int32_t count, uint64_t seed) {
+    // A level that drifts by up to two ticks a bar, each bar three to six
+    // ticks above it and below it in turn, one to three ticks wide: every
+    // bar lies strictly above or strictly below the bar before it.
+    std::mt19937_64 random(seed);
+    auto ticks = [&random](int32_t from, int32_t to) {
+        return from + static_cast<int32_t>(Uniform(random) * (to - from + 1));
+    };
+    BarSeries bars;
+    int64_t level = 4000;
+    for (int32_t i = 0; i < count; ++i) {
+        level += ticks(-2, 2);
+        if (level < 1000) level = 1000;
+        const int64_t offset = (i % 2 == 0 ? 1 : -1) * ticks(3, 6);
+        const int64_t low = level + offset;
+        const int64_t high = low + ticks(1, 3);
+        bars.high.push_back(static_cast<float>(static_cast<double>(high) / 100.0));
+        bars.low.push_back(static_cast<float>(static_cast<double>(low) / 100.0));
+        bars.close.push_back(static_cast<float>(static_cast<double>(high + low) / 200.0));
     }
     return bars;
 }
@@ -131,14 +158,16 @@ BarSeries NamedBars(const std::string& series, int32_t count, uint64_t seed) {
     if (series == "walk") return RandomWalkBars(count, seed);
     if (series == "sample") return TiledSampleBars(count);
     if (series == "equal") return EqualRunBars(count, seed);
-    if (series == "zigzag") return ZigzagBars(count);
+    if (series == "zigzag") return ZigzagBars(count, seed);
+    if (series == "noisy") return NoisyZigzagBars(count, seed);
     if (series == "trend") return TrendBars(count, seed);
     if (series == "flat") return FlatBars(count);
     throw std::invalid_argument("no series named " + series);
 }
 
 bool SeriesTakesSeed(const std::string& series) {
-    return series == "walk" || series == "equal" || series == "trend";
+    return series == "walk" || series == "equal" || series == "trend" || series == "zigzag" ||
+           series == "noisy";
 }
 
 BarShape ShapeOf(const BarSeries& bars) {

@@ -27,9 +27,12 @@ BarSeries TiledSampleBars(int32_t count);
 // EqualRunBars: the random walk with every bar repeated 60 to 400 times, so
 // that merged bars are longer than a lane's warm-up. ZigzagBars: bars one
 // tick apart, alternately up and down, so that every merged bar is a
-// fractal and the distance rule alone picks the endpoints.
+// fractal and the distance rule alone picks the endpoints. NoisyZigzagBars:
+// the same turn at every bar, by a few ticks of random size on a drifting
+// level, so that the endpoints are picked by reach and distance alike.
 BarSeries EqualRunBars(int32_t count, uint64_t seed);
-BarSeries ZigzagBars(int32_t count);
+BarSeries ZigzagBars(int32_t count, uint64_t seed);
+BarSeries NoisyZigzagBars(int32_t count, uint64_t seed);
 
 // TrendBars: the random walk with a drift that turns every 500 bars, so
 // that long runs of strokes climb or fall. FlatBars: every bar the same, so
@@ -37,11 +40,12 @@ BarSeries ZigzagBars(int32_t count);
 BarSeries TrendBars(int32_t count, uint64_t seed);
 BarSeries FlatBars(int32_t count);
 
-// Bars of one of the named series: walk, sample, equal, zigzag, trend, flat.
+// Bars of one of the named series: walk, sample, equal, zigzag,
+// noisy (the noisy zig-zag), trend, flat.
 BarSeries NamedBars(const std::string& series, int32_t count, uint64_t seed);
 
 // Whether NamedBars makes other bars of the series from another seed (walk,
-// equal, trend).
+// equal, trend, zigzag, noisy).
 bool SeriesTakesSeed(const std::string& series);
 
 // Share of bars whose high and low stand in an inclusion relation with the

@@ -51,7 +51,7 @@ CalcFunc Function(uint16_t number) { return StrokesegFindFunc(Table(), number); 
 // branch predictor cannot learn one series (a series fed again and again
 // flatters code whose branches follow the prices); the pool holds at least
 // two series and about 2^23 bars in all. Shapes that take no seed (the
-// samples, the zig-zag, flat bars) are one series. The rows of a series
+// samples, flat bars) are one series. The rows of a series
 // named with ".repeat" feed one series of the shape again and again, for
 // comparison, and so do the stages, which are timed on a table taken before
 // the timing.
@@ -247,14 +247,16 @@ void RegisterAll() {
     repeatedWithStages.insert(repeatedWithStages.end(), stages.begin(), stages.end());
     Works functionsWithStages = functions;
     functionsWithStages.insert(functionsWithStages.end(), stages.begin(), stages.end());
-    // The zig-zag and the equal runs defeat the stroke lanes' guess; flat
-    // bars leave function 2 two marks.
+    // The equal runs defeat the stroke lanes' guess, and the zig-zags (one
+    // tick and noisy) have every merged bar a fractal; flat bars leave
+    // function 2 two marks.
     const std::pair<std::string, const Works*> table[] = {{"walk", &functions},
                                                           {"walk.repeat", &repeatedWithStages},
                                                           {"sample", &functionsWithStages},
                                                           {"trend", &repeated},
                                                           {"equal", &functions},
                                                           {"zigzag", &functions},
+                                                          {"noisy", &functions},
                                                           {"flat", &repeated}};
     for (const auto& [series, works] : table) {
         for (int64_t bars = 1000; bars <= 10000000; bars *= 10) {

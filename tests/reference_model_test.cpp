@@ -165,6 +165,64 @@ TEST(ReferenceModel, EveryStrokePathMatchesOnLongSeries) {
     }
 }
 
+// Zig-zags, in which every merged bar is a fractal: which kind the last
+// endpoint is can go back to the first fractal of the series. A one-tick
+// zig-zag of either phase keeps every lane on every path; one whose level
+// jumps now and then turns the last endpoint's kind inside rounds, and a
+// noisy one picks endpoints by reach and distance alike.
+TEST(ReferenceModel, EveryStrokePathMatchesOnZigzags) {
+    using strokeseg::StrokePath;
+    constexpr size_t kBars = 20011;
+    auto zigzag = [](int phase, size_t jumpEvery) {
+        RandomPriceBars bars;
+        for (size_t i = 0; i < kBars; ++i) {
+            const float level = jumpEvery != 0 && i / jumpEvery % 2 == 1 ? 30.0f : 40.0f;
+            const float up = (i + static_cast<size_t>(phase)) % 2 == 0 ? 0.0f : 0.25f;
+            bars.high.push_back(level + 0.25f + up);
+            bars.low.push_back(level + up);
+            bars.third.push_back(static_cast<float>(i));
+        }
+        return bars;
+    };
+    std::mt19937 rng(20261231);
+    RandomPriceBars noisy;
+    int32_t level = 4000;
+    for (size_t i = 0; i < kBars; ++i) {
+        level += static_cast<int32_t>(rng() % 5) - 2;
+        const int32_t low = level + (i % 2 == 0 ? 1 : -1) * (3 + static_cast<int32_t>(rng() % 4));
+        noisy.low.push_back(static_cast<float>(low) * 0.25f);
+        noisy.high.push_back(static_cast<float>(low + 1 + static_cast<int32_t>(rng() % 3)) * 0.25f);
+        noisy.third.push_back(static_cast<float>(i));
+    }
+    struct Series {
+        const char* name;
+        RandomPriceBars bars;
+        bool keepsTheLanes;
+    };
+    const Series series[] = {{"one-tick zig-zag", zigzag(0, 0), true},
+                             {"one-tick zig-zag, other phase", zigzag(1, 0), true},
+                             {"zig-zag with jumps", zigzag(0, 2500), false},
+                             {"noisy zig-zag", noisy, false}};
+    for (const Series& s : series) {
+        const std::vector<float> expected = ReferenceStrokes(s.bars.high, s.bars.low, s.bars.third);
+        for (int p = 0; p < strokeseg::kStrokePathCount; ++p) {
+            const auto path = static_cast<StrokePath>(p);
+            if (strokeseg::RunnableStrokePath(path) != path) continue;
+            SCOPED_TRACE(std::string(s.name) + ", path " + strokeseg::kStrokePaths[p].name);
+            std::vector<float> out(kBars, 9.0f);
+            strokeseg::StrokeRunReport report{};
+            strokeseg::CalcStrokesOn(path, static_cast<int32_t>(kBars), out.data(),
+                                     s.bars.high.data(), s.bars.low.data(), s.bars.third.data(),
+                                     &report);
+            EXPECT_TRUE(SeriesEqual(out, expected));
+            if (s.keepsTheLanes && p != strokeseg::StrokePathScalar) {
+                EXPECT_GT(report.chunks, 0);
+                EXPECT_EQ(report.recomputed, 0);
+            }
+        }
+    }
+}
+
 // STROKESEG_SIMD forces the path of every call, whatever its length (ctest
 // runs this with each name). The paths' bits are compared above.
 TEST(StrokePaths, TheForcedPathIsTakenForEveryLength) {

@@ -10,10 +10,6 @@ namespace strokeseg {
 
 namespace {
 
-// The bars of a zig-zag's warm-up that may fail to lie beyond their
-// neighbours.
-constexpr int32_t kZigzagMisses = 2;
-
 // Forgets the endpoints that lane k's chunk made final: a lane whose guess
 // did not end in the true state.
 void DropLane(uint32_t* finalBits, int32_t words, int32_t lanes, int32_t k) {
@@ -32,32 +28,6 @@ void ApplyRound(const int32_t* lastBars, const float* lastValues, const uint32_t
         }
     }
 }
-
-}  // namespace
-
-int32_t ChunkFrom(int32_t next, int32_t dataLen, int32_t lanes) noexcept {
-    int32_t chunk = (dataLen - next) / lanes / 8 * 8;
-    if (chunk > kStrokeMaxChunk) chunk = kStrokeMaxChunk;
-    return chunk < kStrokeMinChunk ? 0 : chunk;
-}
-
-// Whether all but a few of bars from + 1 to to - 2 lie beyond both their
-// neighbours (a higher high or a lower low than both): a zig-zag, in which
-// every merged bar is a fractal and the distance rule alone picks the
-// endpoints, so that their phase goes back to the first bar and no guess a
-// warm-up back finds it. Such a series starts on the scalar machine.
-bool LooksLikeZigzag(const float* high, const float* low, int32_t from, int32_t to) noexcept {
-    int32_t beyond = 0;
-    for (int32_t j = from + 1; j + 1 < to; ++j) {
-        // Bitwise, so that the test has no branch to mispredict.
-        const bool peak = (high[j] > high[j - 1]) & (high[j] > high[j + 1]);
-        const bool trough = (low[j] < low[j - 1]) & (low[j] < low[j + 1]);
-        beyond += static_cast<int32_t>(peak | trough);
-    }
-    return beyond + kZigzagMisses >= to - from - 2;
-}
-
-namespace {
 
 // Function 1's output as the pass goes: 0 at every bar, and each endpoint's
 // value at its bar once it is final.
@@ -106,6 +76,12 @@ void RunStrokes(StrokePath path, int32_t dataLen, float* out, const float* inA, 
 }
 
 }  // namespace
+
+int32_t ChunkFrom(int32_t next, int32_t dataLen, int32_t lanes) noexcept {
+    int32_t chunk = (dataLen - next) / lanes / 8 * 8;
+    if (chunk > kStrokeMaxChunk) chunk = kStrokeMaxChunk;
+    return chunk < kStrokeMinChunk ? 0 : chunk;
+}
 
 void FinishStrokeOutput(const StrokeMachine& end, int32_t dataLen, const float* third,
                         float* out) noexcept {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "strokes/stroke_lanes.h"
 
@@ -49,13 +50,22 @@ struct LaneState {
     F sawNaN;  // gathered a block of steps at a time
 };
 
-// The guess: a merged bar opens at bars[k], nothing before it. Its
-// direction and the fields of the missing middle are arbitrary: a lane
-// counts only once its state equals the true one, and by then every field
-// comes from bars it read.
+// The guess: a merged bar opens at bars[k], nothing before it but, where
+// the true state has a last endpoint, one of the same kind that any later
+// fractal of that kind replaces (a top at -inf, a bottom at +inf) and no
+// opposite one lies far enough from yet. Which kind of endpoint is the last
+// one can go back to the first fractal of the series (a zig-zag of equal
+// tops whose bottoms never lie far enough from them, say); taking the
+// kind that the true state has at the start of the round keeps such series
+// on the lanes. The direction and the fields of the missing middle are
+// arbitrary: a lane counts only once its state equals the true one, and by
+// then every field comes from bars it read, since no true endpoint is at
+// -inf (a top) or +inf (a bottom).
 template <class V>
-LaneState<V> GuessedStart(const float* high, const float* low, const int32_t* bars) {
+LaneState<V> GuessedStart(const float* high, const float* low, const int32_t* bars,
+                          int32_t lastKind) {
     using F = typename V::F;
+    using I = typename V::I;
     constexpr int kLanes = V::kLanes;
     float h[kLanes], l[kLanes];
     for (int k = 0; k < kLanes; ++k) {
@@ -65,13 +75,20 @@ LaneState<V> GuessedStart(const float* high, const float* low, const int32_t* ba
     const F zero = V::Zero();
     const F openHigh = V::LoadF(h);
     const F openLow = V::LoadF(l);
-    const typename V::I before = V::SubI(V::LoadI(bars), V::Set1I(1));
+    const I guess = V::LoadI(bars);
+    const I before = V::SubI(guess, V::Set1I(1));
+    const bool top = lastKind == FractalTop;
+    const float reachedByAll =
+        top ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    const F topMask = top ? V::CastF(V::Set1I(-1)) : zero;
+    // A lastMark of 0 is no endpoint at all.
+    const I lastMark = lastKind == FractalNone ? V::ZeroI() : guess;
     return LaneState<V>{openHigh,   openLow,
                         zero,       before,
                         zero,       zero,
                         zero,       V::ZeroI(),
-                        zero,       zero,
-                        V::ZeroI(), V::ZeroI(),
+                        topMask,    V::Set1F(reachedByAll),
+                        lastMark,   before,
                         V::ZeroI(), V::CmpUnordered(openHigh, openLow)};
 }
 
@@ -235,7 +252,8 @@ bool RunLanes(const StrokeLaneRound& round) {
         highs[k] = round.high + guessBars[k] + 1;
         lows[k] = round.low + guessBars[k] + 1;
     }
-    LaneState<V> s = GuessedStart<V>(round.high, round.low, guessBars);
+    LaneState<V> s =
+        GuessedStart<V>(round.high, round.low, guessBars, round.truth->choice.last.kind);
     typename V::I bar = V::LoadI(guessBars);  // the bar before the first one read
     uint32_t word = 0;
     for (int32_t t = 0; t < kStrokeWarmUp; t += kLanes) {

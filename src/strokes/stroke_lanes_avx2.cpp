@@ -22,6 +22,7 @@ struct Avx2 {
     static void StoreI(int32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<I*>(p), v); }
     static F Zero() { return _mm256_setzero_ps(); }
     static I ZeroI() { return _mm256_setzero_si256(); }
+    static F Set1F(float v) { return _mm256_set1_ps(v); }
     static I Set1I(int32_t v) { return _mm256_set1_epi32(v); }
     static F AllOnes() { return _mm256_castsi256_ps(_mm256_set1_epi32(-1)); }
     static F CastF(I v) { return _mm256_castsi256_ps(v); }

@@ -20,6 +20,7 @@ struct Sse2 {
     static void StoreI(int32_t* p, I v) { _mm_storeu_si128(reinterpret_cast<I*>(p), v); }
     static F Zero() { return _mm_setzero_ps(); }
     static I ZeroI() { return _mm_setzero_si128(); }
+    static F Set1F(float v) { return _mm_set1_ps(v); }
     static I Set1I(int32_t v) { return _mm_set1_epi32(v); }
     static F AllOnes() { return _mm_castsi128_ps(_mm_set1_epi32(-1)); }
     static F CastF(I v) { return _mm_castsi128_ps(v); }

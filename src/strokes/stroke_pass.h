@@ -44,10 +44,6 @@ struct LaneScratch {
 // multiple of 8 and at most kStrokeMaxChunk bars; 0 when too few are left.
 int32_t ChunkFrom(int32_t next, int32_t dataLen, int32_t lanes) noexcept;
 
-// Whether all but a few of bars from + 1 to to - 2 lie beyond both their
-// neighbours: a zig-zag, whose endpoints no warm-up finds.
-bool LooksLikeZigzag(const float* high, const float* low, int32_t from, int32_t to) noexcept;
-
 namespace pass_detail {
 
 // One round of the path's chunks from bar `next` on, from and to *truth;
@@ -135,7 +131,6 @@ bool ContinueStrokeRounds(StrokePath path, StrokeMachine* machine, int32_t from,
         // series cost little more than the scalar machine.
         int32_t backOff = 0;
         int32_t scalarRounds = 0;
-        if (LooksLikeZigzag(inA, inB, from, firstStart)) backOff = scalarRounds = 1;
         for (int32_t chunk = firstChunk; chunk > 0; chunk = ChunkFrom(next, dataLen, lanes)) {
             if (scalarRounds > 0) {
                 output->Scalar(&truth, next, next + lanes * chunk, inA, inB);
