@@ -4,8 +4,8 @@
 //   ab_timing LIBRARY_A LIBRARY_B [FUNCTION [MAX_BARS]]
 //
 // FUNCTION is 1 (CalcStrokes, the default), 2 (CalcSegments on function 1's
-// marks) or 3 (the chain of both). For the random walk, the tiled samples and
-// the two series that defeat the stroke lanes' guess, at 10^3 bars up to
+// marks) or 3 (the chain of both). For the random walk, the tiled samples,
+// the one-tick and the noisy zig-zag and the equal runs, at 10^3 bars up to
 // MAX_BARS (10^7 unless given), the calls of A and B alternate, every other
 // pair in the order B, A, and the program prints the median ns per bar of
 // each and the median of the per-pair ratios A/B. Built natively and with the
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto timed = static_cast<Timed>(function);
-    for (const char* series : {"walk", "sample", "zigzag", "equal"}) {
+    for (const char* series : {"walk", "sample", "zigzag", "noisy", "equal"}) {
         for (int32_t count = 1000; count <= maxBars && count <= 10000000; count *= 10) {
             CompareOn(series, count, a, b, timed);
         }

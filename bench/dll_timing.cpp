@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     const bool avx2 = strokeseg::CpuHasAvx2();
     std::printf("%-7s %9s  %-18s %8s %11s %13s\n", "series", "length", "function", "ns/bar",
                 "x baseline", "reruns/lanes");
-    for (const std::string series : {"walk", "sample", "equal", "zigzag"}) {
+    for (const std::string series : {"walk", "sample", "equal", "zigzag", "noisy"}) {
         for (long n = 1000; n <= maxBars; n *= 10) {
             const int32_t bars = static_cast<int32_t>(n);
             const BarSeries in = NamedBars(series, bars, kWalkSeed);
