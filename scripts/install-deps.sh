@@ -9,7 +9,8 @@
 # --for demo: what building the libraries and the tool needs (the demo
 # preset, as scripts/demo.sh builds it): the compiler, CMake, Ninja, CLI11
 # and npm. --for test (the default): everything else too, for every preset
-# and its tests: GoogleTest, Wine, MinGW-w64, Chromium, clang, Python and
+# and its tests: GoogleTest, Wine, MinGW-w64, Chromium, clang, Python (with
+# pybind11 for the package's compiled extension) and
 # the rest. Recommended packages come along: Wine and Chromium are tested
 # with them.
 set -euo pipefail
@@ -30,7 +31,7 @@ test_packages=(
   chromium fonts-dejavu-core libexpat1-dev
   nlohmann-json3-dev
   clang libclang-rt-14-dev llvm clang-format
-  python3 python3-numpy python3-pandas python3-pytest python3-matplotlib
+  python3 python3-dev python3-numpy python3-pandas python3-pytest python3-matplotlib pybind11-dev
   python3-venv python3-setuptools python3-wheel
 )
 case $purpose in

@@ -16,7 +16,9 @@ otherwise the one next to this file; importing fails with ImportError naming
 the path tried when there is none that works. analyze, Stream and history
 use the analysis library beside it, libstrokeseg_analysis.so, named by
 STROKESEG_ANALYSIS_LIBRARY or found next to the plug-in library or next to
-this file.
+this file. The compiled extension strokeseg._extension, where it is built
+for this Python, takes the hot paths; STROKESEG_EXTENSION=off keeps the
+package on ctypes alone (see extension_path).
 
 The functions release the GIL and keep no state, so they may run on several
 threads at once; a Stream is for one thread at a time.
@@ -34,6 +36,8 @@ from ._analysis import (
     stroke_points,
     strokes,
 )
+from ._compiled import bind_extension as _bind_extension
+from ._compiled import extension_path
 from ._frame import analyze_frame
 from ._history import history
 from ._stream import Change, Changes, Stream
@@ -48,6 +52,7 @@ __all__ = [
     "analysis_library_path",
     "analyze",
     "analyze_frame",
+    "extension_path",
     "history",
     "library_path",
     "segment_points",
@@ -59,3 +64,5 @@ __all__ = [
     "zones",
 ]
 __version__ = "0.1.0"
+
+_bind_extension()

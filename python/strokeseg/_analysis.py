@@ -8,6 +8,7 @@ from typing import List, NamedTuple, Optional, Tuple
 
 import numpy as np
 
+from ._compiled import extension
 from ._library import CALC_SEGMENTS, CALC_STROKES, Library, load
 from ._native import SEGMENT, STROKE, check, native, pointer
 from ._series import SeriesLike, as_float32, check_same_length, check_series, warn_of_nan
@@ -108,6 +109,11 @@ class Analysis:
                 f"{len(self.segment_table)} segment extremes)")
 
 
+def plugin_library() -> Library:
+    """The loaded plug-in library."""
+    return _library
+
+
 def library_path() -> str:
     """The path of the loaded plug-in library."""
     return str(_library.path)
@@ -133,7 +139,7 @@ def price_series(
     return converted[0], converted[1], converted[2]
 
 
-def _refused(function: str, length: int) -> MemoryError:
+def refused(function: str, length: int) -> MemoryError:
     return MemoryError(
         f"{function}: the library could not obtain the working table for {length} bars"
     )
@@ -151,7 +157,7 @@ def _run_strokes(high: np.ndarray, low: np.ndarray, third: np.ndarray) -> np.nda
     # Bar 1 gets 0 or an endpoint's price, never NaN: a NaN high or low makes
     # no fractal. (The first and the last bar hold the third series.)
     if len(out) > 2 and np.isnan(out[1]):
-        raise _refused("strokes", len(out))
+        raise refused("strokes", len(out))
     return out
 
 
@@ -183,6 +189,10 @@ def strokes(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = Non
     endpoint whose value is 0 stays 0. The default 0 gives the plug-in's
     output as it is.
     """
+    if extension is not None:
+        out = extension.strokes(high, low, third, fill)
+        if out is not None:
+            return out
     high32, low32, third32 = price_series(high, low, third)
     if no_fill(fill):
         return _run_strokes(high32, low32, third32)
@@ -206,6 +216,10 @@ def segments(marks: SeriesLike, *, fill: float = 0.0) -> np.ndarray:
     one-dimensional, and MemoryError when the library cannot obtain its
     working table.
     """
+    if extension is not None:
+        out = extension.segments(marks, fill)
+        if out is not None:
+            return out
     marks32 = as_float32(check_series("marks", marks))
     if not no_fill(fill):
         out = np.empty(len(marks32), np.float32)
@@ -214,13 +228,15 @@ def segments(marks: SeriesLike, *, fill: float = 0.0) -> np.ndarray:
     _library.call(CALC_SEGMENTS, out, marks32, None, None)
     # The last bar is always 0 after a call that works.
     if len(out) > 0 and np.isnan(out[-1]):
-        raise _refused("segments", len(out))
+        raise refused("segments", len(out))
     return out
 
 
 _KINDS = {1: Kind.TOP, 2: Kind.BOTTOM}
 _POINT_DTYPE = np.dtype([("bar", np.int32), ("kind", np.int32), ("value", np.float32),
                          ("provisional", np.int32)])
+# The dtype of the record arrays that table_of gives.
+POINT_RECORD = np.dtype((np.record, _POINT_DTYPE))
 
 
 def table_of(records, count: int) -> np.ndarray:
@@ -323,6 +339,10 @@ def analyze(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = Non
     Takes the same arguments (`fill` for both series) and raises the same
     errors as `strokes`, and MemoryError when the library cannot get the
     memory for the lists."""
+    if extension is not None:
+        result = extension.analyze(high, low, third, fill)
+        if result is not None:
+            return result
     index = index_of(high)
     high32, low32, third32 = price_series(high, low, third)
     marks = np.empty(len(high32), np.float32)

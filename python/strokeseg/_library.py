@@ -99,6 +99,10 @@ class Library:
 
         self._functions[number](len(out), pointer(out), pointer(in_a), pointer(in_b), pointer(in_c))
 
+    def address(self, number: int) -> int:
+        """The address of function `number`."""
+        return ctypes.cast(self._functions[number], ctypes.c_void_p).value
+
 
 def load_first(paths: List[Path], open_library, description: str, variable: str, file_name: str):
     """open_library(path) for the first of the paths that holds a usable

@@ -58,7 +58,7 @@ def candidate_paths() -> List[Path]:
     return paths
 
 
-_PROTOTYPES = {
+PROTOTYPES = {
     "strokeseg_analyze": (ctypes.c_int, [ctypes.c_int32, _Float, _Float, _Float, _Float, _Float,
                                          ctypes.POINTER(ctypes.c_void_p)]),
     "strokeseg_segment_extremes": (ctypes.c_int, [ctypes.c_int32, _Float, _Float,
@@ -102,7 +102,7 @@ _PROTOTYPES = {
 
 def _open(path: Path):
     library = ctypes.CDLL(str(path.resolve()))
-    for name, (result, arguments) in _PROTOTYPES.items():
+    for name, (result, arguments) in PROTOTYPES.items():
         try:
             function = getattr(library, name)
         except AttributeError:

@@ -52,6 +52,15 @@ def float_argument(value: Any) -> Any:
     return value
 
 
+def float32_bits(value: Any) -> int:
+    """The bits of the float32 that `value` becomes as a float argument of
+    the library, as an unsigned integer."""
+    converted = float_argument(value)
+    if not isinstance(converted, ctypes.c_float):
+        converted = ctypes.c_float(converted)
+    return ctypes.c_uint32.from_buffer_copy(converted).value
+
+
 def check_series(name: str, values: Any) -> np.ndarray:
     """`values` as a NumPy array after the checks that need no conversion:
     one dimension, a real numeric type (no bool, complex, strings or objects)

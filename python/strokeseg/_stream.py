@@ -12,10 +12,11 @@ import numpy as np
 from ._analysis import (Kind, Point, filled, line_bars, no_fill, points_of_table, price_series,
                         stroke_bars, table_of)
 from ._series import SeriesLike, float_argument
+from ._compiled import extension
 from ._native import ADDED, DROPPED, MOVED, SEGMENT, STROKE, check, native, pointer
 from ._zones import stream_zones, zone_table
 
-_ACTIONS = {
+ACTIONS = {
     STROKE: {ADDED: "added", MOVED: "moved", DROPPED: "dropped"},
     SEGMENT: {ADDED: "written", MOVED: "replaced", DROPPED: "dropped"},
 }
@@ -56,7 +57,117 @@ def _bits(values: List[ctypes.c_float]) -> np.ndarray:
     return np.frombuffer(b"".join(bytes(v) for v in values), np.float32)
 
 
-class Stream:
+def _change(record) -> Change:
+    moved = record.action == MOVED
+    return Change(ACTIONS[record.level][record.action], Kind(record.kind), record.bar,
+                  record.value, record.fromBar if moved else None,
+                  record.fromValue if moved else None)
+
+
+class CtypesStreamBase:
+    """The calls of a Stream for every bar, through ctypes; the compiled
+    extension's StreamBase takes its place where that is loaded. Both keep,
+    for a copy, the bars appended as the library took them (_reserve, _keep,
+    _kept) and the last bar's values before the last call when that was an
+    update (_last_update), and give the Stream's own methods the library's
+    stream (_handle) and the lock that every call holds (_lock)."""
+
+    def __new__(cls, *args, **kwargs):
+        self = super().__new__(cls)
+        handle = native.strokeseg_stream_new()
+        if not handle:
+            raise MemoryError("strokeseg: the analysis library could not get memory")
+        self._handle = ctypes.c_void_p(handle)
+        # The library works with the GIL released, and a read too may finish
+        # the work of the calls before it.
+        self._lock = threading.Lock()
+        # Kept here: at interpreter exit the module's globals may be gone first.
+        self._free = native.strokeseg_stream_free
+        self._bars = np.empty((3, 64), np.float32)
+        self._count = 0
+        self._last_update: Optional[np.ndarray] = None
+        return self
+
+    def __del__(self):
+        handle = getattr(self, "_handle", None)
+        if handle:
+            self._free(handle)
+            self._handle = None
+
+    def _reserve(self, more: int) -> None:
+        """Room for `more` bars to keep; the caller holds the lock."""
+        if self._count + more > self._bars.shape[1]:
+            grown = np.empty((3, max(2 * self._bars.shape[1], self._count + more)), np.float32)
+            grown[:, :self._count] = self._bars[:, :self._count]
+            self._bars = grown
+
+    def _keep(self, high32: np.ndarray, low32: np.ndarray, third32: np.ndarray) -> None:
+        """Keeps bars that the library took; the caller holds the lock."""
+        taken = len(high32)
+        self._reserve(taken)
+        for row, values in enumerate((high32, low32, third32)):
+            self._bars[row, self._count:self._count + taken] = values
+        self._count += taken
+        if taken:
+            self._last_update = None
+
+    def _kept(self) -> np.ndarray:
+        """The bars kept, 3 rows of float32; the caller holds the lock."""
+        return self._bars[:, :self._count].copy()
+
+    def append(self, high: float, low: float, third: float = 0.0) -> None:
+        """Adds a bar after the last one; it is now the forming bar."""
+        with self._lock:
+            self._reserve(1)
+            i = self._count
+            if type(high) is float and type(low) is float and type(third) is float:
+                # The quick way for plain floats: ctypes and the store into
+                # float32 round them alike.
+                check(native.strokeseg_stream_append(self._handle, high, low, third))
+                bars = self._bars
+                bars[0, i], bars[1, i], bars[2, i] = high, low, third
+            else:
+                values = _arguments(high, low, third)
+                check(native.strokeseg_stream_append(self._handle, *values))
+                self._bars[:, i] = _bits(values)
+            self._count = i + 1
+            self._last_update = None
+
+    def update_last(self, high: float, low: float, third: float = 0.0) -> None:
+        """New values for the forming bar. ValueError before any bar."""
+        with self._lock:
+            values = _arguments(high, low, third)
+            check(native.strokeseg_stream_update_last(self._handle, *values))
+            last = self._count - 1
+            self._last_update = self._bars[:, last].copy()
+            self._bars[:, last] = _bits(values)
+
+    def __len__(self) -> int:
+        with self._lock:
+            return native.strokeseg_stream_bars(self._handle)
+
+    def changes(self) -> Changes:
+        """What the last `append` or `update_last` changed."""
+        lists = {STROKE: [], SEGMENT: []}
+        first, last = ctypes.c_int32(), ctypes.c_int32()
+        with self._lock:
+            count = native.strokeseg_stream_change_count(self._handle)
+            records = native.strokeseg_stream_changes(self._handle)
+            for i in range(count):
+                lists[records[i].level].append(_change(records[i]))
+            native.strokeseg_stream_line_range(self._handle, ctypes.byref(first),
+                                               ctypes.byref(last))
+        line = None if first.value < 0 else (first.value, last.value)
+        return Changes(lists[STROKE], lists[SEGMENT], line)
+
+
+# Python names a method in the errors of its arguments: these are the
+# Stream's methods.
+for _method in (CtypesStreamBase.append, CtypesStreamBase.update_last, CtypesStreamBase.changes):
+    _method.__qualname__ = f"Stream.{_method.__name__}"
+
+
+class Stream(CtypesStreamBase if extension is None else extension.StreamBase):
     """Bars appended one at a time, oldest first. The last bar appended is
     the forming one: `update_last` replaces its values any number of times
     until the next `append`.
@@ -85,78 +196,33 @@ class Stream:
     """
 
     def __init__(self):
-        self._open()
-        # The bars appended, as the library took them, and the last bar's
-        # values before the last call when that was an update: the state
-        # that a copy replays.
-        self._bars = np.empty((3, 64), np.float32)
-        self._count = 0
-        self._last_update: Optional[np.ndarray] = None
-
-    def _open(self) -> None:
-        handle = native.strokeseg_stream_new()
-        if not handle:
-            raise MemoryError("strokeseg: the analysis library could not get memory")
-        self._handle = ctypes.c_void_p(handle)
-        # The library works with the GIL released, and a read too may finish
-        # the work of the calls before it.
-        self._lock = threading.Lock()
-        # Kept here: at interpreter exit the module's globals may be gone first.
-        self._free = native.strokeseg_stream_free
-
-    def _room(self, more: int) -> None:
-        if self._count + more > self._bars.shape[1]:
-            grown = np.empty((3, max(2 * self._bars.shape[1], self._count + more)), np.float32)
-            grown[:, :self._count] = self._bars[:, :self._count]
-            self._bars = grown
+        pass  # the base has opened the library's stream
 
     def __getstate__(self):
         with self._lock:
-            return {"version": 1, "bars": self._bars[:, :self._count].copy(),
-                    "last_update": self._last_update}
+            return {"version": 1, "bars": self._kept(), "last_update": self._last_update}
 
     def __setstate__(self, state):
         if state.get("version") != 1:
             raise ValueError("strokeseg: a Stream pickled by another version of strokeseg")
-        self._open()
         bars = np.ascontiguousarray(state["bars"], np.float32)
         last_update = state["last_update"]
         count = bars.shape[1]
         # The bars before the last one in one batch, then the last call as
         # it was made, so that the changes it tells are the original's.
-        if count:
-            check(native.strokeseg_stream_append_bars(self._handle, count - 1, pointer(bars[0]),
-                                                      pointer(bars[1]), pointer(bars[2]), None))
-            first = bars[:, count - 1] if last_update is None else last_update
-            check(native.strokeseg_stream_append(self._handle, *_arguments(*first)))
-            if last_update is not None:
-                check(native.strokeseg_stream_update_last(self._handle,
-                                                          *_arguments(*bars[:, count - 1])))
-        self._bars, self._count, self._last_update = bars, count, last_update
-
-    def __del__(self):
-        handle = getattr(self, "_handle", None)
-        if handle:
-            self._free(handle)
-            self._handle = None
-
-    def append(self, high: float, low: float, third: float = 0.0) -> None:
-        """Adds a bar after the last one; it is now the forming bar."""
         with self._lock:
-            self._room(1)
-            i = self._count
-            if type(high) is float and type(low) is float and type(third) is float:
-                # The quick way for plain floats: ctypes and the store into
-                # float32 round them alike.
-                check(native.strokeseg_stream_append(self._handle, high, low, third))
-                bars = self._bars
-                bars[0, i], bars[1, i], bars[2, i] = high, low, third
-            else:
-                values = _arguments(high, low, third)
-                check(native.strokeseg_stream_append(self._handle, *values))
-                self._bars[:, i] = _bits(values)
-            self._count = i + 1
-            self._last_update = None
+            self._reserve(count)
+            if count:
+                check(native.strokeseg_stream_append_bars(self._handle, count - 1,
+                                                          pointer(bars[0]), pointer(bars[1]),
+                                                          pointer(bars[2]), None))
+                first = bars[:, count - 1] if last_update is None else last_update
+                check(native.strokeseg_stream_append(self._handle, *_arguments(*first)))
+                if last_update is not None:
+                    check(native.strokeseg_stream_update_last(self._handle,
+                                                              *_arguments(*bars[:, count - 1])))
+            self._keep(bars[0], bars[1], bars[2])
+            self._last_update = last_update
 
     def extend(self, high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = None) -> None:
         """Appends bars given as series, oldest first, as `append` on each
@@ -167,7 +233,7 @@ class Stream:
         with self._lock:
             if native.strokeseg_stream_bars(self._handle) + len(high32) > np.iinfo(np.int32).max:
                 raise ValueError("strokeseg: a stream holds at most 2^31 - 1 bars")
-            self._room(len(high32))
+            self._reserve(len(high32))
             appended = ctypes.c_int32(0)
             try:
                 check(native.strokeseg_stream_append_bars(self._handle, len(high32),
@@ -175,24 +241,7 @@ class Stream:
                                                           pointer(third32), ctypes.byref(appended)))
             finally:
                 taken = appended.value
-                if taken:
-                    for row, values in enumerate((high32, low32, third32)):
-                        self._bars[row, self._count:self._count + taken] = values[:taken]
-                    self._count += taken
-                    self._last_update = None
-
-    def update_last(self, high: float, low: float, third: float = 0.0) -> None:
-        """New values for the forming bar. ValueError before any bar."""
-        with self._lock:
-            values = _arguments(high, low, third)
-            check(native.strokeseg_stream_update_last(self._handle, *values))
-            last = self._count - 1
-            self._last_update = self._bars[:, last].copy()
-            self._bars[:, last] = _bits(values)
-
-    def __len__(self) -> int:
-        with self._lock:
-            return native.strokeseg_stream_bars(self._handle)
+                self._keep(high32[:taken], low32[:taken], third32[:taken])
 
     def _series(self, which: int, fill: float) -> np.ndarray:
         """One of the two series and, with a fill, the table of its level,
@@ -246,21 +295,3 @@ class Stream:
         with self._lock:
             raw = stream_zones(self._handle)
         return zone_table(raw)
-
-    def changes(self) -> Changes:
-        """What the last `append` or `update_last` changed."""
-        lists = {STROKE: [], SEGMENT: []}
-        first, last = ctypes.c_int32(), ctypes.c_int32()
-        with self._lock:
-            count = native.strokeseg_stream_change_count(self._handle)
-            records = native.strokeseg_stream_changes(self._handle)
-            for i in range(count):
-                c = records[i]
-                moved = c.action == MOVED
-                lists[c.level].append(Change(_ACTIONS[c.level][c.action], Kind(c.kind), c.bar,
-                                             c.value, c.fromBar if moved else None,
-                                             c.fromValue if moved else None))
-            native.strokeseg_stream_line_range(self._handle, ctypes.byref(first),
-                                               ctypes.byref(last))
-        line = None if first.value < 0 else (first.value, last.value)
-        return Changes(lists[STROKE], lists[SEGMENT], line)

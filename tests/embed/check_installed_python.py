@@ -1,8 +1,9 @@
 """Checks an installed strokeseg Python package: it loads the library copy
-installed with it, and its results on the sample price files are the C++
-results to the bit.
+installed with it (and with "extension" the compiled extension installed
+with it), and its results on the sample price files are the C++ results to
+the bit.
 
-    check_installed_python.py REFERENCE.json PREFIX
+    check_installed_python.py REFERENCE.json PREFIX [extension]
 """
 
 import json
@@ -18,9 +19,15 @@ def series(bits):
     return np.array(bits, np.uint32).view(np.float32)
 
 
-def main(reference_path: str, prefix: str) -> int:
+def main(reference_path: str, prefix: str, *expected: str) -> int:
     package = os.path.realpath(os.path.dirname(strokeseg.__file__))
-    for library in (strokeseg.library_path(), strokeseg.analysis_library_path()):
+    libraries = [strokeseg.library_path(), strokeseg.analysis_library_path()]
+    if "extension" in expected:
+        if strokeseg.extension_path() is None:
+            print(f"the package in {package} runs without its compiled extension")
+            return 1
+        libraries.append(strokeseg.extension_path())
+    for library in libraries:
         library = os.path.realpath(library)
         if os.path.dirname(library) != package or not package.startswith(os.path.realpath(prefix)):
             print(f"the package in {package} loaded {library}, not its own copy")

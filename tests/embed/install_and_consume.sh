@@ -48,8 +48,8 @@ fi
 echo "ok: included as a subdirectory, without tests and install rules"
 
 site=$(dirname "$(find "$prefix" -path '*/strokeseg/__init__.py')")/..
-env -u STROKESEG_LIBRARY -u STROKESEG_ANALYSIS_LIBRARY PYTHONPATH="$site" PYTHONDONTWRITEBYTECODE=1 \
-  "$python" "$here/check_installed_python.py" "$reference" "$prefix"
+env -u STROKESEG_LIBRARY -u STROKESEG_ANALYSIS_LIBRARY -u STROKESEG_EXTENSION PYTHONPATH="$site" \
+  PYTHONDONTWRITEBYTECODE=1 "$python" "$here/check_installed_python.py" "$reference" "$prefix" extension
 echo "ok: python-installed"
 
 # The installed strokeseg finds the installed library and gives the build

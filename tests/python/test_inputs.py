@@ -1,6 +1,8 @@
 """What the package accepts, and the errors that it raises before the library
 is called."""
 
+import contextlib
+import ctypes
 import warnings
 
 import numpy as np
@@ -8,24 +10,55 @@ import pandas as pd
 import pytest
 
 import strokeseg
-from strokeseg import _analysis
+from strokeseg import _analysis, _compiled
+from strokeseg._library import CALC_SEGMENTS, CALC_STROKES
 from conftest import REFERENCE, as_series, same_bits
 
 GOOD = [10, 12, 14, 13, 12, 11, 10, 11, 12, 13, 14, 13]
 
 
+_FLOATS = ctypes.POINTER(ctypes.c_float)
+_RECORDING = ctypes.CFUNCTYPE(None, ctypes.c_int32, ctypes.c_void_p, ctypes.c_void_p,
+                              ctypes.c_void_p, ctypes.c_void_p)
+
+
+@contextlib.contextmanager
+def _plugin_calls(monkeypatch, reach_library):
+    """Puts recording functions in place of the plug-in's two on the path in
+    use (the compiled extension's or ctypes'): each records the function
+    number and the addresses of out and the inputs, then calls the library's
+    function when reach_library."""
+    calls = []
+    plugin = _analysis.plugin_library()
+    real = {number: plugin._functions[number] for number in (CALC_STROKES, CALC_SEGMENTS)}
+
+    def recording(number):
+        def call(length, out, in_a, in_b, in_c):
+            calls.append((number, out, (in_a, in_b, in_c)))
+            if reach_library:
+                real[number](length, *(ctypes.cast(p, _FLOATS) for p in (out, in_a, in_b, in_c)))
+        return _RECORDING(call)
+
+    recorders = {number: recording(number) for number in real}
+    for number, recorder in recorders.items():
+        monkeypatch.setitem(plugin._functions, number, recorder)
+    extension = _compiled.extension
+    if extension is None:
+        yield calls
+        return
+    replaced = extension._use_plugin_functions(
+        *(ctypes.cast(recorders[n], ctypes.c_void_p).value for n in (CALC_STROKES, CALC_SEGMENTS)))
+    try:
+        yield calls
+    finally:
+        extension._use_plugin_functions(*replaced)
+
+
 @pytest.fixture
 def library_calls(monkeypatch):
-    """Records the arrays of every library call, then makes the call."""
-    calls = []
-    real_call = _analysis._library.call
-
-    def recording_call(number, out, *inputs):
-        calls.append((number, out, inputs))
-        real_call(number, out, *inputs)
-
-    monkeypatch.setattr(_analysis._library, "call", recording_call)
-    return calls
+    """The calls of the plug-in's functions, which reach the library."""
+    with _plugin_calls(monkeypatch, reach_library=True) as calls:
+        yield calls
 
 
 def _huge_view():
@@ -97,8 +130,8 @@ def test_contiguous_float32_input_is_not_copied(library_calls):
     marks = strokeseg.strokes(high, low, high)
     strokeseg.segments(marks)
     (_, _, stroke_inputs), (_, _, segment_inputs) = library_calls
-    assert [a.ctypes.data for a in stroke_inputs] == [high.ctypes.data, low.ctypes.data, high.ctypes.data]
-    assert segment_inputs[0].ctypes.data == marks.ctypes.data
+    assert list(stroke_inputs) == [high.ctypes.data, low.ctypes.data, high.ctypes.data]
+    assert segment_inputs == (marks.ctypes.data, None, None)
 
 
 def test_third_defaults_to_zero_at_the_ends():
@@ -171,11 +204,14 @@ def test_prices_without_nan_draw_no_warning():
 # The library returns without touching its output when it cannot obtain its
 # working table: the package says so instead of handing out that output.
 def test_a_refused_working_table_raises_memory_error(monkeypatch):
-    monkeypatch.setattr(_analysis._library, "call", lambda number, out, *inputs: None)
-    with pytest.raises(MemoryError, match="strokes: .* 12 bars"):
-        strokeseg.strokes(GOOD, GOOD)
-    with pytest.raises(MemoryError, match="segments: .* 12 bars"):
-        strokeseg.segments(np.zeros(12, np.float32))
+    with _plugin_calls(monkeypatch, reach_library=False) as calls:
+        # A list goes the package's way, a float32 array the extension's.
+        for given in (GOOD, np.array(GOOD, np.float32)):
+            with pytest.raises(MemoryError, match="strokes: .* 12 bars"):
+                strokeseg.strokes(given, given)
+            with pytest.raises(MemoryError, match="segments: .* 12 bars"):
+                strokeseg.segments(given)
+    assert [number for number, _, _ in calls] == [CALC_STROKES, CALC_SEGMENTS] * 2
 
 
 # Float32 values reach the library bit for bit on every path, signalling NaNs
