@@ -22,7 +22,6 @@
 
 #include "bench_series.h"
 #include "calendar.h"
-#include "file_bytes.h"
 #include "price_readers.h"
 
 using namespace strokeseg::readers;
@@ -125,15 +124,9 @@ std::string CsvText(const BarSeries& bars) {
 // Reads and parses one file as strokeseg does; the bar count, or -1 after
 // printing the error.
 long long Parse(const std::string& path) {
-    FileBytes bytes;
-    std::string error;
-    if (!ReadFileBytes(path, &bytes, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return -1;
-    }
     PriceFormat format = PriceFormat::Csv;
     if (!PriceFormatFromName(path, &format)) return -1;
-    const PriceRead read = ReadPrices(format, bytes.View(), path);
+    const PriceRead read = ReadPriceFile(format, path);
     if (!ReadOk(read)) {
         std::fprintf(stderr, "%s\n", read.error.c_str());
         return -1;

@@ -64,6 +64,7 @@ CalcLibrary::~CalcLibrary() { host::UnloadPlugin(&plugin); }
 bool OpenCalcLibrary(const std::string& path, CalcLibrary* library, std::string* error) {
     host::UnloadPlugin(&library->plugin);
     library->strokes = library->segments = nullptr;
+    library->named = !path.empty();
 #if defined(STROKESEG_CLI_LINKED_CORE)
     if (path.empty()) {
         library->source = "linked core";

@@ -23,6 +23,10 @@ struct CalcLibrary {
     CalcFunc segments = nullptr;  // STROKESEG_CALC_SEGMENTS
     host::LoadedPlugin plugin;    // nothing loaded for the linked core
     std::string source;           // the library's path, or "linked core"
+    // Named with --library: its functions give the two series. The tool's
+    // own library gives the same series as the analysis library, which
+    // computes them in the pass that lists the endpoints.
+    bool named = false;
 };
 
 // Opens the library at path into library, unloading what it held before; with

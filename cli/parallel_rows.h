@@ -15,12 +15,12 @@
 
 namespace strokeseg::cli {
 
-// writeRow(out, row) puts row's text at out (at most maxRowBytes) and returns
-// its end.
-template <typename WriteRow>
-void WriteRowsInParallel(size_t rows, size_t maxRowBytes, const WriteRow& writeRow,
+// writeRows(out, first, last) puts the text of rows first to last - 1 at out
+// (at most maxRowBytes each) and returns its end.
+template <typename WriteRows>
+void WriteRowsInParallel(size_t rows, size_t maxRowBytes, const WriteRows& writeRows,
                          ChunkedText* text) {
-    constexpr size_t kBlockRows = 1 << 15;
+    constexpr size_t kBlockRows = 1 << 13;
     struct Block {
         std::unique_ptr<char[]> data;  // not cleared: only the written part is passed on
         size_t size = 0;
@@ -30,9 +30,7 @@ void WriteRowsInParallel(size_t rows, size_t maxRowBytes, const WriteRow& writeR
     auto formatBlock = [&](size_t block) {
         const size_t first = block * kBlockRows, last = std::min(rows, first + kBlockRows);
         Block out{std::unique_ptr<char[]>(new char[(last - first) * maxRowBytes]), 0};
-        char* end = out.data.get();
-        for (size_t row = first; row < last; ++row) end = writeRow(end, row);
-        out.size = static_cast<size_t>(end - out.data.get());
+        out.size = static_cast<size_t>(writeRows(out.data.get(), first, last) - out.data.get());
         return out;
     };
     if (blocks <= 1) {

@@ -77,6 +77,12 @@ bool Analyse(const CalcLibrary& library, const readers::PriceHistory& history, T
         return false;
     }
 
+    if (!library.named) {
+        // Both series come from the pass that lists the endpoints.
+        analysis->strokes.clear();
+        analysis->segments.clear();
+        return ListResult(history, thirdSeries, analysis, error);
+    }
     const auto dataLen = static_cast<int32_t>(bars);
     analysis->strokes.assign(bars, 0.0f);
     analysis->segments.assign(bars, 0.0f);

@@ -46,6 +46,8 @@ const float* ThirdSeriesOf(const readers::PriceHistory& history, ThirdSeries thi
 bool ListResult(const readers::PriceHistory& history, const float* third, Analysis* analysis,
                 std::string* error);
 
+// Both series and the lists: the series from the functions of a library
+// named with --library, otherwise from the pass that lists the endpoints.
 // False with a message when the history does not fit the calling frame or
 // lacks the third series asked for.
 bool Analyse(const CalcLibrary& library, const readers::PriceHistory& history, ThirdSeries third,

@@ -2,8 +2,10 @@
 
 namespace strokeseg::cli {
 
-bool ReadPriceBytes(const std::string& path, const std::string& formatWord,
-                    readers::PriceFormat* format, readers::FileBytes* bytes, std::string* error) {
+namespace {
+
+bool PriceFormatOf(const std::string& path, const std::string& formatWord,
+                   readers::PriceFormat* format, std::string* error) {
     if (formatWord.empty() ? !readers::PriceFormatFromName(path, format)
                            : !readers::PriceFormatFromWord(formatWord, format)) {
         *error =
@@ -13,16 +15,23 @@ bool ReadPriceBytes(const std::string& path, const std::string& formatWord,
                                 : "unknown format " + formatWord);
         return false;
     }
-    return readers::ReadFileBytes(path, bytes, error);
+    return true;
+}
+
+}  // namespace
+
+bool ReadPriceBytes(const std::string& path, const std::string& formatWord,
+                    readers::PriceFormat* format, readers::FileBytes* bytes, std::string* error) {
+    return PriceFormatOf(path, formatWord, format, error) &&
+           readers::ReadFileBytes(path, bytes, error);
 }
 
 readers::PriceRead LoadPriceFile(const std::string& path, const std::string& formatWord,
                                  int32_t priceScale) {
     readers::PriceRead read;
     readers::PriceFormat format = readers::PriceFormat::Csv;
-    readers::FileBytes bytes;
-    if (!ReadPriceBytes(path, formatWord, &format, &bytes, &read.error)) return read;
-    return readers::ReadPrices(format, bytes.View(), path, priceScale);
+    if (!PriceFormatOf(path, formatWord, &format, &read.error)) return read;
+    return readers::ReadPriceFile(format, path, priceScale);
 }
 
 bool ChooseThirdSeries(const std::string& word, bool asked, const readers::PriceRead& read,

@@ -1,5 +1,6 @@
 #include "result_formats.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -124,37 +125,45 @@ void WriteAnalysisCsv(const readers::PriceHistory& history, const Analysis& anal
                       ChunkedText* csv) {
     csv->Append(AnalysisCsvHeader(history.intraday));
     const bool hasClose = readers::HasClose(history);
-    // The kind of the stroke endpoint on each bar; the first and the last
-    // bar's stroke values are the third series, no endpoints.
-    std::vector<const char*> kindAt(readers::BarCount(history), "");
-    for (const Extreme& e : analysis.strokeEndpoints) {
-        kindAt[static_cast<size_t>(e.bar)] = KindName(e.kind);
-    }
+    const std::vector<Extreme>& endpoints = analysis.strokeEndpoints;
     // A row is a date, a time, six values and a kind with their commas.
     constexpr size_t kMaxRow = 16 + 7 * (readers::kMaxValueText + 1);
     WriteRowsInParallel(
         readers::BarCount(history), kMaxRow,
-        [&](char* out, size_t b) {
-            out = readers::WriteDate(out, history.date[b]);
-            if (history.intraday) {
+        [&](char* out, size_t first, size_t last) {
+            // The endpoints in bar order give each row its kind; the first
+            // and the last bar's stroke values are the third series, no
+            // endpoints.
+            auto next = std::lower_bound(
+                endpoints.begin(), endpoints.end(), first,
+                [](const Extreme& e, size_t bar) { return static_cast<size_t>(e.bar) < bar; });
+            for (size_t b = first; b < last; ++b) {
+                out = readers::WriteDate(out, history.date[b]);
+                if (history.intraday) {
+                    *out++ = ',';
+                    out = readers::WriteTime(out, history.minute[b]);
+                }
                 *out++ = ',';
-                out = readers::WriteTime(out, history.minute[b]);
+                out = readers::WriteFloat(out, history.open[b]);
+                *out++ = ',';
+                out = readers::WriteFloat(out, history.high[b]);
+                *out++ = ',';
+                out = readers::WriteFloat(out, history.low[b]);
+                *out++ = ',';
+                if (hasClose) out = readers::WriteFloat(out, history.close[b]);
+                *out++ = ',';
+                out = readers::WriteFloat(out, analysis.strokes[b]);
+                *out++ = ',';
+                out = readers::WriteFloat(out, analysis.segments[b]);
+                *out++ = ',';
+                if (next != endpoints.end() && static_cast<size_t>(next->bar) == b) {
+                    for (const char* kind = KindName(next->kind); *kind != '\0'; ++kind) {
+                        *out++ = *kind;
+                    }
+                    ++next;
+                }
+                *out++ = '\n';
             }
-            *out++ = ',';
-            out = readers::WriteFloat(out, history.open[b]);
-            *out++ = ',';
-            out = readers::WriteFloat(out, history.high[b]);
-            *out++ = ',';
-            out = readers::WriteFloat(out, history.low[b]);
-            *out++ = ',';
-            if (hasClose) out = readers::WriteFloat(out, history.close[b]);
-            *out++ = ',';
-            out = readers::WriteFloat(out, analysis.strokes[b]);
-            *out++ = ',';
-            out = readers::WriteFloat(out, analysis.segments[b]);
-            *out++ = ',';
-            for (const char* kind = kindAt[b]; *kind != '\0'; ++kind) *out++ = *kind;
-            *out++ = '\n';
             return out;
         },
         csv);
@@ -171,27 +180,30 @@ void WriteAnalysisJson(const std::string& fileName, const readers::PriceHistory&
     constexpr size_t kMaxRow = 128 + 6 * readers::kMaxValueText;
     WriteRowsInParallel(
         bars, kMaxRow,
-        [&](char* out, size_t b) {
-            out =
-                b ? WriteText(out, ",\n    {\"date\": \"") : WriteText(out, "\n    {\"date\": \"");
-            out = readers::WriteDate(out, history.date[b]);
-            if (history.intraday) {
-                out = WriteText(out, "\", \"time\": \"");
-                out = readers::WriteTime(out, history.minute[b]);
+        [&](char* out, size_t first, size_t last) {
+            for (size_t b = first; b < last; ++b) {
+                out = b ? WriteText(out, ",\n    {\"date\": \"")
+                        : WriteText(out, "\n    {\"date\": \"");
+                out = readers::WriteDate(out, history.date[b]);
+                if (history.intraday) {
+                    out = WriteText(out, "\", \"time\": \"");
+                    out = readers::WriteTime(out, history.minute[b]);
+                }
+                out = WriteText(out, "\", \"open\": ");
+                out = readers::WriteFloat(out, history.open[b]);
+                out = WriteText(out, ", \"high\": ");
+                out = readers::WriteFloat(out, history.high[b]);
+                out = WriteText(out, ", \"low\": ");
+                out = readers::WriteFloat(out, history.low[b]);
+                out = WriteText(out, ", \"close\": ");
+                out =
+                    hasClose ? readers::WriteFloat(out, history.close[b]) : WriteText(out, "null");
+                out = WriteText(out, ", \"stroke\": ");
+                out = readers::WriteFloat(out, analysis.strokes[b]);
+                out = WriteText(out, ", \"segment\": ");
+                out = readers::WriteFloat(out, analysis.segments[b]);
+                *out++ = '}';
             }
-            out = WriteText(out, "\", \"open\": ");
-            out = readers::WriteFloat(out, history.open[b]);
-            out = WriteText(out, ", \"high\": ");
-            out = readers::WriteFloat(out, history.high[b]);
-            out = WriteText(out, ", \"low\": ");
-            out = readers::WriteFloat(out, history.low[b]);
-            out = WriteText(out, ", \"close\": ");
-            out = hasClose ? readers::WriteFloat(out, history.close[b]) : WriteText(out, "null");
-            out = WriteText(out, ", \"stroke\": ");
-            out = readers::WriteFloat(out, analysis.strokes[b]);
-            out = WriteText(out, ", \"segment\": ");
-            out = readers::WriteFloat(out, analysis.segments[b]);
-            *out++ = '}';
             return out;
         },
         json);

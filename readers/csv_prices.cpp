@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bar_order.h"
 #include "calendar.h"
+#include "file_bytes.h"
 #include "price_text.h"
 #include "reader_common.h"
 
@@ -100,29 +103,158 @@ constexpr int kLeastCells = 4;
 // What to do about a cell that holds no price.
 constexpr const char* kFixNumber = "write it as a number such as 12.34 or remove the row";
 
-// The character that ends a line: LF (after a CR too), or CR alone, which
-// a spreadsheet's "CSV (Macintosh)" writes, when the first line ends so.
-char LineEndOf(std::string_view bytes) {
-    const size_t end = bytes.find_first_of("\r\n");
-    if (end == std::string_view::npos || bytes[end] == '\n') return '\n';
-    return end + 1 < bytes.size() && bytes[end + 1] == '\n' ? '\n' : '\r';
-}
+// The lines of a text from a place on, each without its line end. A text in
+// memory is gone through where it lies; a file is read a piece at a time
+// into a window that holds the current line whole, so that a line stays
+// valid until the next call of Next. A copy reads on from the same place
+// with a window of its own.
+class LineCursor {
+  public:
+    LineCursor(const TextSource& source, uint64_t start, char lineEnd)
+        : end(lineEnd), source_(&source), start_(start) {
+        const std::string_view text = source.InMemory();
+        if (text.data() != nullptr) {
+            window_ = text.data() + std::min<uint64_t>(start, text.size());
+            size_ = text.size() - static_cast<size_t>(window_ - text.data());
+            atEnd_ = true;
+        }
+    }
+    LineCursor(const LineCursor& other)
+        : end(other.end), number(other.number), source_(other.source_), start_(other.Place()) {
+        if (other.held_ == nullptr) {
+            window_ = other.window_ + other.at_;
+            size_ = other.size_ - other.at_;
+            atEnd_ = other.atEnd_;
+        } else {
+            atEnd_ = other.atEnd_ && other.at_ == other.size_;
+        }
+    }
+    LineCursor& operator=(const LineCursor&) = delete;
 
-struct LineCursor {
-    std::string_view rest;
+    bool Next(std::string_view* line) {
+        while (true) {
+            const size_t from = at_ + scanned_;
+            const void* found =
+                from < size_ ? std::memchr(window_ + from, end, size_ - from) : nullptr;
+            size_t stop = 0;
+            if (found != nullptr) {
+                stop = static_cast<size_t>(static_cast<const char*>(found) - window_);
+            } else if (atEnd_) {
+                if (at_ == size_) return false;
+                stop = size_;
+            } else {
+                scanned_ = size_ - at_;
+                Fill();
+                continue;
+            }
+            *line = std::string_view(window_ + at_, stop - at_);
+            at_ = stop < size_ ? stop + 1 : size_;
+            scanned_ = 0;
+            if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
+            ++number;
+            return true;
+        }
+    }
+
+    // Whether a read of the file failed (error holds why): the lines ended
+    // there, not at the end of the text.
+    bool Failed() const { return failed_; }
+    const std::string& Error() const { return error_; }
+
     char end = '\n';
     int64_t number = 0;
 
-    bool Next(std::string_view* line) {
-        if (rest.empty()) return false;
-        const size_t at = rest.find(end);
-        *line = rest.substr(0, at);
-        rest.remove_prefix(at == std::string_view::npos ? rest.size() : at + 1);
-        if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
-        ++number;
-        return true;
+  private:
+    uint64_t Place() const { return start_ + at_; }
+
+    // Moves the unfinished line to the front of the window, making room,
+    // and reads the next piece after it.
+    void Fill() {
+        const size_t kept = size_ - at_;
+        const size_t piece = source_->PieceSize();
+        if (held_ == nullptr || kept + piece > capacity_) {
+            const size_t capacity = std::max(2 * capacity_, kept + piece);
+            std::unique_ptr<char[]> larger(new char[capacity]);
+            if (kept > 0) std::memcpy(larger.get(), window_ + at_, kept);
+            held_ = std::move(larger);
+            capacity_ = capacity;
+        } else if (kept > 0 && at_ > 0) {
+            std::memmove(held_.get(), window_ + at_, kept);
+        }
+        start_ += at_;
+        window_ = held_.get();
+        at_ = 0;
+        size_ = kept;
+        const long long got =
+            source_->ReadAt(start_ + kept, held_.get() + kept, capacity_ - kept, &error_);
+        if (got > 0) {
+            size_ += static_cast<size_t>(got);
+            return;
+        }
+        atEnd_ = true;
+        failed_ = got < 0;
     }
+
+    const TextSource* source_;
+    uint64_t start_;  // the place in the text of window_[0]
+    const char* window_ = nullptr;
+    std::unique_ptr<char[]> held_;  // the window, for a file
+    size_t capacity_ = 0;
+    size_t size_ = 0;     // bytes in the window
+    size_t at_ = 0;       // where the next line starts in it
+    size_t scanned_ = 0;  // bytes after at_ known to hold no line end
+    bool atEnd_ = false;
+    bool failed_ = false;
+    std::string error_;
 };
+
+// Up to size bytes of the text from offset on (fewer at its end).
+std::string TextAt(const TextSource& source, uint64_t offset, size_t size) {
+    std::string text(size, '\0');
+    std::string error;
+    const long long got = source.ReadAt(offset, text.data(), size, &error);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return text;
+}
+
+// The character that ends a line: LF (after a CR too), or CR alone, which
+// a spreadsheet's "CSV (Macintosh)" writes, when the first line ends so.
+char LineEndOf(const TextSource& source, uint64_t start) {
+    const std::string_view whole = source.InMemory();
+    for (uint64_t offset = start;;) {
+        std::string piece;
+        std::string_view text = whole.substr(std::min<uint64_t>(start, whole.size()));
+        if (whole.data() == nullptr) {
+            piece = TextAt(source, offset, source.PieceSize());
+            text = piece;
+        }
+        const size_t end = text.find_first_of("\r\n");
+        if (end == std::string_view::npos) {
+            if (whole.data() != nullptr || text.size() < source.PieceSize()) return '\n';
+            offset += text.size();
+            continue;
+        }
+        if (text[end] == '\n') return '\n';
+        if (end + 1 < text.size()) return text[end + 1] == '\n' ? '\n' : '\r';
+        if (whole.data() != nullptr) return '\r';
+        return TextAt(source, offset + end + 1, 1) == "\n" ? '\n' : '\r';
+    }
+}
+
+// How often c occurs in the text.
+size_t CountOf(const TextSource& source, char c) {
+    const std::string_view text = source.InMemory();
+    if (text.data() != nullptr) return static_cast<size_t>(std::count(text.begin(), text.end(), c));
+    std::unique_ptr<char[]> piece(new char[source.PieceSize()]);
+    std::string error;
+    size_t count = 0;
+    for (uint64_t offset = 0;;) {
+        const long long got = source.ReadAt(offset, piece.get(), source.PieceSize(), &error);
+        if (got <= 0) return count;
+        count += static_cast<size_t>(std::count(piece.get(), piece.get() + got, c));
+        offset += static_cast<uint64_t>(got);
+    }
+}
 
 bool IsBlank(std::string_view line) {
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
@@ -247,7 +379,7 @@ bool IsNull(std::string_view cell) {
 enum class DateForm { YearFirst, YearLast };
 
 struct CsvReader {
-    std::string_view bytes;
+    const TextSource& source;
     const std::string& fileName;
     PriceRead read;
     int positions[kColumnCount];  // cell position of each column, -1 when absent
@@ -645,18 +777,19 @@ struct CsvReader {
     }
 
     void Run() {
-        const std::string_view bom = "\xEF\xBB\xBF";
-        const std::string_view text =
-            bytes.substr(0, bom.size()) == bom ? bytes.substr(bom.size()) : bytes;
-        LineCursor lines{text, LineEndOf(text)};
+        const uint64_t start = TextAt(source, 0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+        LineCursor lines(source, start, LineEndOf(source, start));
         std::string_view line;
         int64_t number = 0;
         if (!ReadLayout(&lines, &line, &number)) {
-            read.noPriceColumns = true;
+            if (lines.Failed()) {
+                read.error = lines.Error();
+            } else {
+                read.noPriceColumns = true;
+            }
             return;
         }
-        const auto rows =
-            static_cast<size_t>(std::count(bytes.begin(), bytes.end(), lines.end)) + 1;
+        const size_t rows = CountOf(source, lines.end) + 1;
         ReserveBars(&read.history, rows, positions[kClose] >= 0, positions[kVolume] >= 0);
         if (positions[kTickVolume] >= 0) tickVolumes.reserve(rows);
         BarOrder order;
@@ -677,14 +810,18 @@ struct CsvReader {
             // export names its source there).
             std::string_view after;
             LineCursor rest = lines;
-            while (rest.Next(&after) && IsBlank(after)) {
-            }
+            bool blankAfter = true;
+            while (blankAfter && rest.Next(&after)) blankAfter = IsBlank(after);
             int32_t date = 0;
             const std::vector<std::string_view> cells = Cells(line, 1);
-            const bool footer = incomplete && rest.rest.empty() && IsBlank(after) &&
-                                !(cells.size() == 1 && LooksLikeDate(cells[0], &date));
+            const bool footer =
+                incomplete && blankAfter && !(cells.size() == 1 && LooksLikeDate(cells[0], &date));
             if (!footer) return;
             read.error.clear();
+        }
+        if (lines.Failed()) {
+            read.error = lines.Error();
+            return;
         }
         ChooseVolume();
         if (nullRows > 0) {
@@ -703,7 +840,11 @@ struct CsvReader {
 }  // namespace
 
 PriceRead ReadCsvPrices(std::string_view bytes, const std::string& fileName) {
-    CsvReader reader{bytes, fileName, {}, {}};
+    return ReadCsvPrices(TextSource(bytes), fileName);
+}
+
+PriceRead ReadCsvPrices(const TextSource& source, const std::string& fileName) {
+    CsvReader reader{source, fileName, {}, {}};
     reader.Run();
     if (!ReadOk(reader.read)) reader.read.history = PriceHistory{};
     return std::move(reader.read);

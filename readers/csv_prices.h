@@ -9,10 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "file_bytes.h"
 #include "price_history.h"
 
 namespace strokeseg::readers {
 
 PriceRead ReadCsvPrices(std::string_view bytes, const std::string& fileName);
+
+// The same from a source that may hold only a piece of the text at a time.
+PriceRead ReadCsvPrices(const TextSource& source, const std::string& fileName);
 
 }  // namespace strokeseg::readers

@@ -33,6 +33,10 @@ long long SizeOf(int fd) {
 long ReadSome(int fd, char* into, size_t size) {
     return _read(fd, into, static_cast<unsigned>(size > 1u << 30 ? 1u << 30 : size));
 }
+long ReadSomeAt(int fd, uint64_t offset, char* into, size_t size) {
+    if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return -1;
+    return ReadSome(fd, into, size);
+}
 int CloseFile(int fd) { return _close(fd); }
 #else
 int OpenForReading(const std::string& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }
@@ -42,6 +46,9 @@ long long SizeOf(int fd) {
     return fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? status.st_size : -1;
 }
 long ReadSome(int fd, char* into, size_t size) { return read(fd, into, size); }
+long ReadSomeAt(int fd, uint64_t offset, char* into, size_t size) {
+    return pread(fd, into, size, static_cast<off_t>(offset));
+}
 int CloseFile(int fd) { return close(fd); }
 #endif
 
@@ -55,18 +62,22 @@ struct OpenFile {
 
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, FileBytes* bytes, std::string* error) {
+namespace {
+
+// "path: cannot read: it is a folder" and the like; -1 when the file
+// cannot be opened.
+int OpenChecked(const std::string& path, std::string* error) {
     std::error_code code;
     if (std::filesystem::is_directory(PathOf(path), code)) {
         *error = path + ": cannot read: it is a folder";
-        return false;
+        return -1;
     }
-    const OpenFile file{OpenForReading(path)};
-    const int fd = file.fd;
-    if (fd < 0) {
-        *error = path + ": cannot read: " + std::strerror(errno);
-        return false;
-    }
+    const int fd = OpenForReading(path);
+    if (fd < 0) *error = path + ": cannot read: " + std::strerror(errno);
+    return fd;
+}
+
+bool ReadWhole(int fd, const std::string& path, FileBytes* bytes, std::string* error) {
     // One byte more than the file's size, so that the read which finds the
     // end needs no larger buffer. The buffer is not cleared: every byte kept
     // is read into it. An input of unknown size is read in growing steps up
@@ -103,6 +114,69 @@ bool ReadFileBytes(const std::string& path, FileBytes* bytes, std::string* error
     bytes->data = std::move(data);
     bytes->size = size;
     return true;
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, FileBytes* bytes, std::string* error) {
+    const OpenFile file{OpenChecked(path, error)};
+    return file.fd >= 0 && ReadWhole(file.fd, path, bytes, error);
+}
+
+TextSource::TextSource(TextSource&& other) noexcept
+    : text_(other.text_),
+      fd_(other.fd_),
+      path_(std::move(other.path_)),
+      pieceSize_(other.pieceSize_) {
+    other.fd_ = -1;
+}
+
+TextSource& TextSource::operator=(TextSource&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) CloseFile(fd_);
+        text_ = other.text_;
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        pieceSize_ = other.pieceSize_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+TextSource::~TextSource() {
+    if (fd_ >= 0) CloseFile(fd_);
+}
+
+bool TextSource::Open(const std::string& path, FileBytes* held, TextSource* source,
+                      std::string* error) {
+    OpenFile file{OpenChecked(path, error)};
+    if (file.fd < 0) return false;
+    if (SizeOf(file.fd) < 0) {
+        if (!ReadWhole(file.fd, path, held, error)) return false;
+        *source = TextSource(held->View());
+        return true;
+    }
+    TextSource opened;
+    opened.fd_ = file.fd;
+    opened.path_ = path;
+    file.fd = -1;
+    *source = std::move(opened);
+    return true;
+}
+
+long long TextSource::ReadAt(uint64_t offset, char* into, size_t size, std::string* error) const {
+    if (fd_ < 0) {
+        if (offset >= text_.size()) return 0;
+        const size_t count = std::min(size, text_.size() - static_cast<size_t>(offset));
+        std::memcpy(into, text_.data() + offset, count);
+        return static_cast<long long>(count);
+    }
+    while (true) {
+        const long got = ReadSomeAt(fd_, offset, into, size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) *error = path_ + ": cannot read: " + std::strerror(errno);
+        return got;
+    }
 }
 
 }  // namespace strokeseg::readers

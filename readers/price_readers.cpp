@@ -53,4 +53,16 @@ PriceRead ReadPrices(PriceFormat format, std::string_view bytes, const std::stri
     return ReadCsvPrices(bytes, fileName);
 }
 
+PriceRead ReadPriceFile(PriceFormat format, const std::string& path, int32_t priceScale) {
+    PriceRead read;
+    FileBytes bytes;
+    if (format == PriceFormat::Csv) {
+        TextSource source("");
+        if (!TextSource::Open(path, &bytes, &source, &read.error)) return read;
+        return ReadCsvPrices(source, path);
+    }
+    if (!ReadFileBytes(path, &bytes, &read.error)) return read;
+    return ReadPrices(format, bytes.View(), path, priceScale);
+}
+
 }  // namespace strokeseg::readers

@@ -1,5 +1,5 @@
-// The price readers: plain functions from the bytes of a file (already in
-// memory) to a price history or an error naming the file and the place.
+// The price readers: plain functions from the bytes of a file to a price
+// history or an error naming the file and the place.
 #pragma once
 
 #include <cstdint>
@@ -43,5 +43,11 @@ bool PriceFormatFromWord(std::string_view word, PriceFormat* format);
 
 PriceRead ReadPrices(PriceFormat format, std::string_view bytes, const std::string& fileName,
                      int32_t priceScale = kDefaultPriceScale);
+
+// Reads the file at path in format: text a piece at a time into the
+// columns, so that the file is never in memory beside them, records whole.
+// A file that cannot be read gives ReadFileBytes' message as the error.
+PriceRead ReadPriceFile(PriceFormat format, const std::string& path,
+                        int32_t priceScale = kDefaultPriceScale);
 
 }  // namespace strokeseg::readers

@@ -152,6 +152,26 @@ TEST(Analyze, SampleHistoriesGiveTheColumnsOfTheLibraryCalledDirectly) {
     }
 }
 
+// Without --library the series come from the pass that lists the endpoints;
+// a library named with --library gives them itself.
+TEST(Analyze, ALibraryNamedWithLibraryGivesTheSeries) {
+    ScratchFolder folder;
+    const std::vector<FixtureBar> bars = SwingBars(300);
+    const std::string input = folder.Write("p.csv", CsvText(bars));
+    const ToolRun own = RunTool({"analyze", input});
+    const ToolRun named =
+        RunTool({"analyze", input, "--library", FAKE_PLUGIN_DIR "/libfake_highs_as_strokes.so"});
+    ASSERT_EQ(own.exitCode, 0) << own.err;
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    const CsvRows ownRows = SplitCsv(own.out);
+    const CsvRows namedRows = SplitCsv(named.out);
+    const std::vector<float> high = ColumnFloats(namedRows, "high");
+    EXPECT_TRUE(SeriesEqual(ColumnFloats(namedRows, "stroke"), high));
+    EXPECT_TRUE(
+        SeriesEqual(ColumnFloats(namedRows, "segment"), std::vector<float>(bars.size(), 0.0f)));
+    EXPECT_FALSE(SeriesEqual(ColumnFloats(ownRows, "stroke"), high));
+}
+
 TEST(Analyze, JsonHoldsTheRowsAndTheListsOfEndpointsAndExtremes) {
     ScratchFolder folder;
     const std::vector<FixtureBar> bars = SwingBars(300, true);

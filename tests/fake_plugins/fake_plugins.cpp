@@ -19,6 +19,23 @@ FAKE_EXPORT int32_t RegisterTdxFunc(const FuncTableEntry** slot) {
     *slot = endless;
     return 1;
 }
+#elif defined(FAKE_HIGHS_AS_STROKES)
+// Working functions whose series no real library gives: function 1 copies
+// the highs, function 2 writes zeros.
+namespace {
+void STROKESEG_CDECL Highs(int32_t dataLen, float* out, const float* inA, const float*,
+                           const float*) {
+    for (int32_t i = 0; i < dataLen; ++i) out[i] = inA[i];
+}
+void STROKESEG_CDECL Zeros(int32_t dataLen, float* out, const float*, const float*, const float*) {
+    for (int32_t i = 0; i < dataLen; ++i) out[i] = 0.0f;
+}
+const FuncTableEntry table[] = {{1, &Highs}, {2, &Zeros}, {0, nullptr}};
+}  // namespace
+FAKE_EXPORT int32_t RegisterTdxFunc(const FuncTableEntry** slot) {
+    *slot = table;
+    return 1;
+}
 #elif defined(FAKE_NO_EXPORT)
 FAKE_EXPORT int32_t SomethingElse() { return 1; }
 #endif
