@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "history_match.h"
 #include "price_fixtures.h"
 #include "price_readers.h"
 #include "text_layouts.h"
@@ -19,16 +20,7 @@ void ExpectSameRead(const PriceRead& read, const PriceRead& expected) {
     EXPECT_EQ(read.error, expected.error);
     EXPECT_EQ(read.messages, expected.messages);
     EXPECT_EQ(read.noPriceColumns, expected.noPriceColumns);
-    const PriceHistory& h = read.history;
-    const PriceHistory& e = expected.history;
-    EXPECT_EQ(h.intraday, e.intraday);
-    EXPECT_EQ(h.date, e.date);
-    EXPECT_EQ(h.minute, e.minute);
-    EXPECT_EQ(h.open, e.open);
-    EXPECT_EQ(h.high, e.high);
-    EXPECT_EQ(h.low, e.low);
-    EXPECT_EQ(h.close, e.close);
-    EXPECT_EQ(h.volume, e.volume);
+    ExpectSameHistory(read.history, expected.history);
 }
 
 TEST(CsvPieces, AFileReadInPiecesReadsAsTheSameTextInMemory) {

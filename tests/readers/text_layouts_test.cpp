@@ -9,23 +9,13 @@
 
 #include "calendar.h"
 #include "csv_prices.h"
+#include "history_match.h"
 #include "price_fixtures.h"
 #include "support/series_match.h"
 
 using namespace strokeseg::readers;
 
 namespace {
-
-void ExpectSameHistory(const PriceHistory& got, const PriceHistory& want) {
-    EXPECT_EQ(got.intraday, want.intraday);
-    EXPECT_EQ(got.date, want.date);
-    EXPECT_EQ(got.minute, want.minute);
-    EXPECT_TRUE(SeriesEqual(got.open, want.open));
-    EXPECT_TRUE(SeriesEqual(got.high, want.high));
-    EXPECT_TRUE(SeriesEqual(got.low, want.low));
-    EXPECT_TRUE(SeriesEqual(got.close, want.close));
-    EXPECT_TRUE(SeriesEqual(got.volume, want.volume));
-}
 
 TEST(TextLayouts, GiveTheBarsOfThePlainCsv) {
     for (const TextLayout& layout : TextLayouts()) {
