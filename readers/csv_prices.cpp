@@ -114,7 +114,7 @@ class LineCursor {
         : end(lineEnd), source_(&source), start_(start) {
         const std::string_view text = source.InMemory();
         if (text.data() != nullptr) {
-            window_ = text.data() + std::min<uint64_t>(start, text.size());
+            window_ = text.data() + static_cast<size_t>(std::min<uint64_t>(start, text.size()));
             size_ = text.size() - static_cast<size_t>(window_ - text.data());
             atEnd_ = true;
         }
@@ -223,7 +223,8 @@ char LineEndOf(const TextSource& source, uint64_t start) {
     const std::string_view whole = source.InMemory();
     for (uint64_t offset = start;;) {
         std::string piece;
-        std::string_view text = whole.substr(std::min<uint64_t>(start, whole.size()));
+        std::string_view text =
+            whole.substr(static_cast<size_t>(std::min<uint64_t>(start, whole.size())));
         if (whole.data() == nullptr) {
             piece = TextAt(source, offset, source.PieceSize());
             text = piece;

@@ -168,7 +168,7 @@ long long TextSource::ReadAt(uint64_t offset, char* into, size_t size, std::stri
     if (fd_ < 0) {
         if (offset >= text_.size()) return 0;
         const size_t count = std::min(size, text_.size() - static_cast<size_t>(offset));
-        std::memcpy(into, text_.data() + offset, count);
+        std::memcpy(into, text_.data() + static_cast<size_t>(offset), count);
         return static_cast<long long>(count);
     }
     while (true) {
