@@ -139,13 +139,26 @@ STROKESEG_NOINLINE void EvaluateSegments(Engine* engine, int32_t t, const Mark* 
     StrokeRing<kStableStrokes>& ring = engine->steps.stable;
     const int32_t stable = ring.marks;
     const bool lastBarMark = tailMarkCount > 0 && tailMarks[tailMarkCount - 1].bar == t;
-    ring.PutTail(tailMarks, tailMarkCount);
+    // The strokes into the tail, which the answers read only past two tail
+    // marks, and the steps always.
+    const bool answersReadTail = tailMarkCount > 2;
+    if (answersReadTail) ring.PutTail(tailMarks, tailMarkCount);
     // The last two marks only end the strokes two after the last two steps,
     // which read of them only whether the stroke examined reaches them: the
     // extremes depend on the tail marks before those as they are, and on
     // those two by the outcome of each such test alone.
     const int32_t markCount = stable + tailMarkCount;
     const int32_t exactMarks = std::max(0, tailMarkCount - 2);
+    // Answers that the stable marks already make irrelevant do not count.
+    if (engine->answersFor != stable) {
+        engine->answersFor = stable;
+        engine->answersPrecomputed = engine->steps.nextStroke == stable - 3;
+        uint32_t* matter = engine->answersThatMatter;
+        matter[1] = matter[2] = 7u;
+        if (engine->answersPrecomputed) AnswersThatMatter(ring, &matter[1], &matter[2]);
+    }
+    const bool shortTail = engine->answersPrecomputed && tailMarkCount <= 2;
+    const uint32_t matter = shortTail ? engine->answersThatMatter[tailMarkCount] : 7u;
     uint32_t answers = 0;
     engine->lastBarTested = false;
     const int32_t lastStep = markCount - 4;
@@ -154,7 +167,7 @@ STROKESEG_NOINLINE void EvaluateSegments(Engine* engine, int32_t t, const Mark* 
         answers = StrokeReaches(stroke, tailMarks[tailMarkCount - 1].value);
         if (tailMarkCount > 1)
             answers |= StrokeReaches(stroke, tailMarks[tailMarkCount - 2].value) << 1;
-        if (lastBarMark) {
+        if (lastBarMark && (matter & 1u) != 0) {
             engine->lastBarStroke = stroke;
             engine->lastBarTested = true;
         }
@@ -163,6 +176,7 @@ STROKESEG_NOINLINE void EvaluateSegments(Engine* engine, int32_t t, const Mark* 
     if (tailMarkCount > 1 && stepBefore >= 3 && stepBefore >= engine->steps.nextStroke) {
         answers |= StrokeReaches(ring(stepBefore), tailMarks[tailMarkCount - 2].value) << 2;
     }
+    answers &= matter;
     TailInputs<2>& known = engine->tailInputs;
     if (ReadsSameTail(&known, engine->committed, TailRead(tailMarkCount, lastBarMark, answers),
                       tailMarks, exactMarks)) {
@@ -171,28 +185,49 @@ STROKESEG_NOINLINE void EvaluateSegments(Engine* engine, int32_t t, const Mark* 
         return;
     }
     const auto publishedSegments = static_cast<int32_t>(engine->segments.size());
-
-    SegmentFractal lastfx = engine->steps.lastfx;
-    TailWritten tail(static_cast<int32_t>(engine->steps.written.size()));
-    RunSegmentStrokeSteps(&lastfx, engine->steps.nextStroke, stable + tailMarkCount, ring, &tail);
-
-    const int32_t kept = tail.kept;
-    // Unchanged are the committed extremes that neither the sealing nor the
-    // last or this evaluation's tail took back.
-    const int32_t unchanged = std::min({engine->keptSegments, engine->steps.writtenLow, kept});
     const std::vector<strokeseg_point>& written = engine->steps.written;
-    Publish(
-        engine, &engine->segments, unchanged, kept + tail.count,
-        [&](int32_t i) {
-            return i < kept ? written[static_cast<size_t>(i)] : tail.items[i - kept];
-        },
-        STROKESEG_SEGMENT, &engine->firstChangedSegment);
-    engine->keptSegments = kept;
-    engine->steps.writtenLow = static_cast<int32_t>(written.size());
+    const auto writtenCount = static_cast<int32_t>(written.size());
+    // Where no stroke the tail's steps examine can be a candidate, they write
+    // nothing: the extremes are the stable ones, which the last result mostly
+    // held already (those that neither the sealing nor the last tail took
+    // back are the same).
+    bool quiet =
+        shortTail &&
+        (kTailsWithoutCandidate >> (static_cast<uint32_t>(tailMarkCount) << 3 | answers) & 1u) != 0;
+    quiet = quiet && publishedSegments == writtenCount;
+    for (int32_t i = std::min(engine->keptSegments, engine->steps.writtenLow);
+         quiet && i < writtenCount; ++i) {
+        quiet = SameItem(engine->segments[static_cast<size_t>(i)], written[static_cast<size_t>(i)]);
+    }
+    bool changed = false;
+    if (quiet) {
+        engine->firstChangedSegment = publishedSegments;
+        engine->lineFirst = engine->lineLast = -1;
+        engine->keptSegments = writtenCount;
+    } else {
+        if (!answersReadTail) ring.PutTail(tailMarks, tailMarkCount);
+        SegmentFractal lastfx = engine->steps.lastfx;
+        TailWritten tail(writtenCount);
+        RunSegmentStrokeSteps(&lastfx, engine->steps.nextStroke, stable + tailMarkCount, ring,
+                              &tail);
+        const int32_t kept = tail.kept;
+        // Unchanged are the committed extremes that neither the sealing nor
+        // the last or this evaluation's tail took back.
+        const int32_t unchanged = std::min({engine->keptSegments, engine->steps.writtenLow, kept});
+        Publish(
+            engine, &engine->segments, unchanged, kept + tail.count,
+            [&](int32_t i) {
+                return i < kept ? written[static_cast<size_t>(i)] : tail.items[i - kept];
+            },
+            STROKESEG_SEGMENT, &engine->firstChangedSegment);
+        engine->keptSegments = kept;
+        changed = engine->firstChangedSegment != publishedSegments ||
+                  publishedSegments != static_cast<int32_t>(engine->segments.size());
+    }
+    engine->steps.writtenLow = writtenCount;
     // Mostly the other answer of the last bar's test leaves the extremes as
     // they were; then its later turns need no evaluation.
-    SettleTail(&known, engine->firstChangedSegment != publishedSegments ||
-                           publishedSegments != static_cast<int32_t>(engine->segments.size()));
+    SettleTail(&known, changed);
 
     // The last extreme of the committed step can still be replaced while it
     // stands written; all before it are final, all after it depend on the

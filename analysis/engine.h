@@ -58,6 +58,12 @@ struct Engine {
     // extremes, so the evaluation is skipped.
     int32_t committed = 0;
     TailInputs<2> tailInputs{};
+    // The answers that can matter to a tail of one and of two marks (see
+    // AnswersThatMatter), taken for answersFor stable marks; all of them
+    // where the steps do not run one stroke behind the stable marks.
+    int32_t answersFor = -1;
+    bool answersPrecomputed = false;
+    uint32_t answersThatMatter[3] = {7u, 7u, 7u};
     // The stroke whose reach the last bar's mark was tested against, when
     // lastBarTested.
     StrokeRecord lastBarStroke{};

@@ -77,27 +77,6 @@ struct HistorySegments {
     } watch{0, 0, 0, StrokeReach{0, 0.0f}};
 };
 
-// Whether a stroke the tail's steps examine may be a segment candidate, from
-// the reads of a tail of tailCount marks (0 to 2): a candidate reaches both
-// marks of the stroke two after it. With two tail marks the last stroke
-// examined reaches both (reads bits 0 and 1) or the one before it the first
-// (bit 2); with one, the stroke examined reaches it (bit 0).
-constexpr bool TailMayHoldCandidate(uint32_t tailCount, uint32_t reads) {
-    return (tailCount == 1 && (reads & 1u) != 0) ||
-           (tailCount == 2 && ((reads & 3u) == 3u || (reads & 4u) != 0));
-}
-
-// Bit (tailCount << 3 | reads) tells that no such stroke is a candidate.
-constexpr uint32_t kTailsWithoutCandidate = [] {
-    uint32_t bits = 0;
-    for (uint32_t tailCount = 0; tailCount < 3; ++tailCount) {
-        for (uint32_t reads = 0; reads < 8; ++reads) {
-            if (!TailMayHoldCandidate(tailCount, reads)) bits |= 1u << (tailCount << 3 | reads);
-        }
-    }
-    return bits;
-}();
-
 // A mark made stable.
 inline void AddStableMark(HistorySegments* segments, const Mark& mark) {
     StableSteps<kStrokeRing>& steps = segments->steps;
@@ -125,18 +104,7 @@ inline void AddStableMark(HistorySegments* segments, const Mark& mark) {
     segments->tailReaches[1][0] = before;
     segments->tailReaches[2][0] = last;
     segments->tailReaches[2][1] = before;
-    // A stroke can be a candidate only where it reaches as far as the stroke
-    // two before it.
-    auto reachesTwoBefore = [&](int32_t s) {
-        return StrokeReaches(ring(s), LevelToReach(ring(s), ring(s - 2)));
-    };
-    // The stroke before the last one examined (or the last, with one tail
-    // mark) has the stroke from the last stable mark two after it.
-    const uint32_t mayBefore =
-        reachesTwoBefore(stable - 3) & StrokeReaches(ring(stable - 3), ring.last.value);
-    const uint32_t mayLast = reachesTwoBefore(stable - 2);
-    segments->answersThatMatter[1] = mayBefore;
-    segments->answersThatMatter[2] = mayLast * 3u | mayBefore << 2;
+    AnswersThatMatter(ring, &segments->answersThatMatter[1], &segments->answersThatMatter[2]);
 }
 
 // A row put in place field by field: one built aside and copied whole would

@@ -41,6 +41,47 @@ struct TailInputs {
     bool lastBarIrrelevant = false;
 };
 
+// Whether a stroke the tail's steps examine may be a segment candidate, from
+// the reads of a tail of tailCount marks (0 to 2), where the steps run one
+// stroke behind the stable marks: a candidate reaches both marks of the
+// stroke two after it. With two tail marks the last stroke examined reaches
+// both (reads bits 0 and 1) or the one before it the first (bit 2); with
+// one, the stroke examined reaches it (bit 0).
+constexpr bool TailMayHoldCandidate(uint32_t tailCount, uint32_t reads) {
+    return (tailCount == 1 && (reads & 1u) != 0) ||
+           (tailCount == 2 && ((reads & 3u) == 3u || (reads & 4u) != 0));
+}
+
+// Bit (tailCount << 3 | reads) tells that no such stroke is a candidate.
+constexpr uint32_t kTailsWithoutCandidate = [] {
+    uint32_t bits = 0;
+    for (uint32_t tailCount = 0; tailCount < 3; ++tailCount) {
+        for (uint32_t reads = 0; reads < 8; ++reads) {
+            if (!TailMayHoldCandidate(tailCount, reads)) bits |= 1u << (tailCount << 3 | reads);
+        }
+    }
+    return bits;
+}();
+
+// The answers that can matter to a tail of one mark (*one) and of two
+// (*two), where the steps run one stroke behind the stable marks of ring: a
+// stroke that falls short of the stroke two before it, or of the last stable
+// mark, is no candidate whatever it reaches. The stroke before the last one
+// examined (or the last, with one tail mark) has the stroke from the last
+// stable mark two after it.
+template <int32_t size>
+inline void AnswersThatMatter(const StrokeRing<size>& ring, uint32_t* one, uint32_t* two) {
+    const int32_t stable = ring.marks;
+    auto reachesTwoBefore = [&](int32_t s) {
+        return StrokeReaches(ring(s), LevelToReach(ring(s), ring(s - 2)));
+    };
+    const uint32_t mayBefore =
+        reachesTwoBefore(stable - 3) & StrokeReaches(ring(stable - 3), ring.last.value);
+    const uint32_t mayLast = reachesTwoBefore(stable - 2);
+    *one = mayBefore;
+    *two = mayLast * 3u | mayBefore << 2;
+}
+
 // Takes in what an evaluation reads (the exactCount tail marks before the
 // last two, at most ExactMarks): whether the extremes are the last
 // evaluation's. Compared and kept field by field from registers: a record
