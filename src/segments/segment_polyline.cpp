@@ -4,6 +4,7 @@
 #include "common/select.h"
 #include "common/series.h"
 #include "common/simd.h"
+#include "segments/segment_kernels.h"
 #include "segments/segment_line.h"
 #include "segments/segment_reach.h"
 #include "segments/segment_step.h"
@@ -17,11 +18,6 @@ namespace strokeseg {
 
 namespace {
 
-struct Extreme {
-    int32_t bar;
-    float value;
-};
-
 // Extremes found but not yet drawn; a small fixed buffer (an extreme comes
 // every tens of bars, so drawing often costs nothing to speak of). Only the
 // last extreme written can still be taken back (a further one of the same
@@ -32,35 +28,31 @@ constexpr int32_t kHeldExtremes = 16;
 struct Polyline {
     float* out;
     int32_t drawnTo;  // bars before drawnTo hold their final values
-    Extreme held[kHeldExtremes];
+    SegmentExtreme held[kHeldExtremes];
     int32_t count;
 };
 
 // Draws out up to and including held extreme `upTo`: zeros before the
 // first extreme of the series, the lines between extremes after it.
+template <class Loops>
 void DrawUpTo(Polyline* line, int32_t upTo) {
     float* out = line->out;
-    int32_t i = 0;
     if (line->drawnTo == 0) {
         ClearSeries(line->held[0].bar, out);
         out[line->held[0].bar] = line->held[0].value;
         line->drawnTo = line->held[0].bar + 1;
     }
-    for (; i < upTo; ++i) {
-        const Extreme& a = line->held[i];
-        const Extreme& b = line->held[i + 1];
-        FillSpan(out, a.bar, a.value, b.bar, b.value);
-        out[b.bar] = b.value;
-    }
+    Loops::DrawLines(out, line->held, upTo);
     line->drawnTo = line->held[upTo].bar + 1;
     // The drawn extreme stays as the left end of the next line.
     for (int32_t j = upTo; j < line->count; ++j) line->held[j - upTo] = line->held[j];
     line->count -= upTo;
 }
 
+template <class Loops>
 void Append(Polyline* line, int32_t bar, float value) {
-    if (line->count == kHeldExtremes) DrawUpTo(line, kHeldExtremes - 1);
-    line->held[line->count++] = Extreme{bar, value};
+    if (line->count == kHeldExtremes) DrawUpTo<Loops>(line, kHeldExtremes - 1);
+    line->held[line->count++] = SegmentExtreme{bar, value};
 }
 
 // A written extreme replaced by a further one: it is the last one written.
@@ -99,8 +91,7 @@ inline int32_t PackFour(int32_t* found, int32_t n, int32_t first, int mask) {
 }
 #endif
 
-// Writes the bars of the marks among the count bars from first into found,
-// in order, and returns how many there are. found has room for count + 3.
+// The loops four wide, each as segment_kernels.h tells its eight-wide twin.
 int32_t PackMarks(const float* marks, int32_t first, int32_t count, int32_t* found) {
     int32_t n = 0;
     int32_t i = 0;
@@ -133,8 +124,8 @@ int32_t PackMarks(const float* marks, int32_t first, int32_t count, int32_t* fou
     return n;
 }
 
-// Room past the last stroke for the four-wide candidate test, which reads up
-// to five strokes beyond the one it starts at.
+// Room past the last stroke for the candidate tests, which read up to eight
+// strokes beyond the last one they test.
 constexpr int32_t kStrokeSlack = 8;
 constexpr int32_t kStrokeRoom = kCarriedStrokes + kChunkBars + kStrokeSlack;
 
@@ -152,35 +143,78 @@ inline StrokeRecord StrokeAt(const KeptStrokes& kept, int32_t i) {
                         kept.markBar[i], kept.markBar[i + 1]};
 }
 
-// Writes the places of the candidates among the strokes from `from` to
-// before `to` into candidates, in order, and returns how many there are.
-int32_t FindCandidates(const KeptStrokes& kept, int32_t from, int32_t to, int32_t* candidates) {
+// Stroke i without its bars, which the candidate test does not read.
+inline StrokeRecord ReachOf(const float* high, const float* low, const uint32_t* down, int32_t i) {
+    return StrokeRecord{low[i], high[i], SelectInt(down[i], StrokeDown, StrokeUp), 0, 0};
+}
+
+int32_t FindCandidates(const float* high, const float* low, const uint32_t* down, int32_t from,
+                       int32_t to, int32_t* candidates) {
     int32_t n = 0;
     int32_t s = from;
 #if defined(STROKESEG_HAS_SSE2)
     for (; s + 4 <= to; s += 4) {
-        n = PackFour(candidates, n, s,
-                     static_cast<int>(SegmentCandidateBits4(kept.high, kept.low, kept.down, s)));
+        n = PackFour(candidates, n, s, static_cast<int>(SegmentCandidateBits4(high, low, down, s)));
     }
 #endif
     for (; s < to; ++s) {
         candidates[n] = s;
-        n += static_cast<int32_t>(
-            SegmentCandidateBit(StrokeAt(kept, s - 2), StrokeAt(kept, s), StrokeAt(kept, s + 2)));
+        n += static_cast<int32_t>(SegmentCandidateBit(ReachOf(high, low, down, s - 2),
+                                                      ReachOf(high, low, down, s),
+                                                      ReachOf(high, low, down, s + 2)));
     }
     return n;
 }
 
-}  // namespace
+void KeepStrokes(const float* marks, int32_t openBar, const int32_t* bars, int32_t count,
+                 float* low, float* high, uint32_t* down) {
+    float a = marks[openBar];
+    for (int32_t i = 0; i < count; ++i) {
+        const float b = marks[bars[i]];
+        const StrokeRecord stroke = StrokeBetween(0, a, 0, b);
+        low[i] = stroke.low;
+        high[i] = stroke.high;
+        down[i] = MaskOf(stroke.direction == StrokeDown);
+        a = b;
+    }
+}
 
-void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexcept {
+void DrawLines(float* out, const SegmentExtreme* extremes, int32_t last) {
+    for (int32_t i = 0; i < last; ++i) {
+        const SegmentExtreme& a = extremes[i];
+        const SegmentExtreme& b = extremes[i + 1];
+        FillSpan(out, a.bar, a.value, b.bar, b.value);
+        out[b.bar] = b.value;
+    }
+}
+
+// The loops for WritePolyline to call directly: four wide, above, and eight
+// wide, in their own translation unit.
+struct FourWide {
+    static constexpr auto PackMarks = &strokeseg::PackMarks;
+    static constexpr auto KeepStrokes = &strokeseg::KeepStrokes;
+    static constexpr auto FindCandidates = &strokeseg::FindCandidates;
+    static constexpr auto DrawLines = &strokeseg::DrawLines;
+};
+
+#if defined(STROKESEG_X86)
+struct EightWide {
+    static constexpr auto PackMarks = &PackMarksAvx2;
+    static constexpr auto KeepStrokes = &KeepStrokesAvx2;
+    static constexpr auto FindCandidates = &FindCandidatesAvx2;
+    static constexpr auto DrawLines = &DrawLinesAvx2;
+};
+#endif
+
+template <class Loops>
+void WritePolyline(int32_t dataLen, const float* marks, float* out) {
     Polyline line;
     line.out = out;
     line.drawnTo = 0;
     line.count = 0;
     SegmentFractal lastfx = StartSegmentFractal();
 
-    int32_t found[kChunkBars + 3];
+    int32_t found[kChunkBars + 7];
     // The strokes not yet examined and the three before the first of them,
     // with the mark that ends the last one (the open mark, which starts no
     // stroke yet); next is the place of the next stroke to examine.
@@ -189,28 +223,24 @@ void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexc
     int32_t next = 3;
     int32_t candidates[kStrokeRoom];
     bool opened = false;
-    float openValue = 0.0f;
     for (int32_t first = 0; first < dataLen; first += kChunkBars) {
         const int32_t count = dataLen - first < kChunkBars ? dataLen - first : kChunkBars;
-        const int32_t marksFound = PackMarks(marks, first, count, found);
+        const int32_t marksFound = Loops::PackMarks(marks, first, count, found);
         int32_t j = 0;
         if (!opened && marksFound > 0) {
             kept.markBar[0] = found[0];
-            openValue = marks[found[0]];
             opened = true;
             j = 1;
         }
-        for (; j < marksFound; ++j) {
-            const int32_t k = found[j];
-            const float b = marks[k];
-            const StrokeRecord stroke = StrokeBetween(0, openValue, 0, b);
-            kept.low[strokeCount] = stroke.low;
-            kept.high[strokeCount] = stroke.high;
-            kept.down[strokeCount] = MaskOf(stroke.direction == StrokeDown);
-            kept.markBar[++strokeCount] = k;
-            openValue = b;
+        // The open mark is read only where a stroke ends: before the first
+        // mark there is none.
+        if (j < marksFound) {
+            Loops::KeepStrokes(marks, kept.markBar[strokeCount], found + j, marksFound - j,
+                               kept.low + strokeCount, kept.high + strokeCount,
+                               kept.down + strokeCount);
         }
-        // The four-wide test reads past the last stroke.
+        for (; j < marksFound; ++j) kept.markBar[++strokeCount] = found[j];
+        // The candidate tests read past the last stroke.
         for (int32_t i = strokeCount; i < strokeCount + kStrokeSlack; ++i) {
             kept.low[i] = 0.0f;
             kept.high[i] = 0.0f;
@@ -219,7 +249,8 @@ void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexc
 
         // The strokes with three marks after them (two complete strokes),
         // as MarkSegmentEndpoints examines them.
-        const int32_t candidateCount = FindCandidates(kept, next, strokeCount - 2, candidates);
+        const int32_t candidateCount = Loops::FindCandidates(kept.high, kept.low, kept.down, next,
+                                                             strokeCount - 2, candidates);
         for (int32_t c = 0; c < candidateCount; ++c) {
             const int32_t s = candidates[c];
             // The step's outcome is followed here rather than through
@@ -230,8 +261,9 @@ void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexc
                                   StrokeAt(kept, s), StrokeAt(kept, s + 2));
             if (!step.accepted) continue;
             if (step.clearedBar >= 0) TakeBack(&line, step.clearedBar);
-            if (step.confirmedBar >= 0) Append(&line, step.confirmedBar, step.confirmedValue);
-            if (!lastfx.pending) Append(&line, lastfx.bar, lastfx.value);
+            if (step.confirmedBar >= 0)
+                Append<Loops>(&line, step.confirmedBar, step.confirmedValue);
+            if (!lastfx.pending) Append<Loops>(&line, lastfx.bar, lastfx.value);
         }
         next = strokeCount - 2 > next ? strokeCount - 2 : next;
 
@@ -248,8 +280,25 @@ void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexc
         next -= dropped;
     }
     // An extreme still held back here is dropped.
-    if (line.count > 0) DrawUpTo(&line, line.count - 1);
+    if (line.count > 0) DrawUpTo<Loops>(&line, line.count - 1);
     ClearSeries(dataLen - line.drawnTo, out + line.drawnTo);
+}
+
+}  // namespace
+
+// Eight wide for the paths of eight lanes or more, where the processor has
+// AVX2 (a path that function 1 runs here has it), else four wide.
+void WriteSegmentPolylineOn(StrokePath path, int32_t dataLen, const float* marks,
+                            float* out) noexcept {
+#if defined(STROKESEG_X86)
+    if (LanesOf(RunnableStrokePath(path)) >= 8) {
+        WritePolyline<EightWide>(dataLen, marks, out);
+        return;
+    }
+#else
+    static_cast<void>(path);
+#endif
+    WritePolyline<FourWide>(dataLen, marks, out);
 }
 
 }  // namespace strokeseg

@@ -7,11 +7,17 @@
 
 #include <cstdint>
 
+#include "strokes/stroke_paths.h"
+
 namespace strokeseg {
 
 // out gets the segment polyline of the mark series: 0 before the first and
 // after the last extreme, the extremes' values, the lines between them. out
-// need not be cleared first.
-void WriteSegmentPolyline(int32_t dataLen, const float* marks, float* out) noexcept;
+// need not be cleared first. The loops over many bars or strokes at once
+// follow the instruction path that function 1 takes (or the fastest below it
+// that this processor runs): eight wide on the AVX2 path, four wide on the
+// others. Every path gives the same bits.
+void WriteSegmentPolylineOn(StrokePath path, int32_t dataLen, const float* marks,
+                            float* out) noexcept;
 
 }  // namespace strokeseg

@@ -1,6 +1,7 @@
-// Function 1's instruction paths inside the 32-bit build: the core's own
-// objects, linked into the host, run on each path; the DLL runs on the one
-// it chooses. All of them must give the literal model's bits.
+// The instruction paths inside the 32-bit build: the core's own objects,
+// linked into the host, run function 1 and function 2's polyline on each
+// path; the DLL runs on the one it chooses. All of them must give the
+// literal model's bits.
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "host_checks.h"
 #include "plugin_loading.h"
 #include "reference/reference_model.h"
+#include "segments/segment_polyline.h"
 #include "strokes/strokes.h"
 #include "support/random_series.h"
 
@@ -20,6 +22,13 @@ std::vector<float> OnPath(strokeseg::StrokePath path, const std::vector<float>& 
     std::vector<float> out(high.size(), 9.0f);
     strokeseg::CalcStrokesOn(path, static_cast<int32_t>(out.size()), out.data(), high.data(),
                              low.data(), third.data(), report);
+    return out;
+}
+
+std::vector<float> SegmentsOnPath(strokeseg::StrokePath path, const std::vector<float>& marks) {
+    std::vector<float> out(marks.size(), 9.0f);
+    strokeseg::WriteSegmentPolylineOn(path, static_cast<int32_t>(out.size()), marks.data(),
+                                      out.data());
     return out;
 }
 
@@ -50,6 +59,7 @@ void CheckStrokePaths(const HostSetup& setup, CheckLog* log) {
     }
 
     std::mt19937 rng(kRandomSeriesSeed);
+    std::mt19937 markRng(kRandomSeriesSeed + 1);
     std::uniform_int_distribution<size_t> length(100, 9000);
     std::vector<int32_t> chunks(paths.size());
     for (int round = 0; round < 60; ++round) {
@@ -69,11 +79,22 @@ void CheckStrokePaths(const HostSetup& setup, CheckLog* log) {
         const std::string difference = SeriesDifference(
             RunStrokes(functions.strokes, bars.high, bars.low, bars.third), expected);
         Expect(log, difference.empty(), "the DLL, " + what + ": " + difference);
+        // Function 2 on those strokes and on loose marks of the same length.
+        const std::vector<float> loose = MakeRandomMarks(markRng, n);
+        for (const std::vector<float>* marks : {&expected, &loose}) {
+            const std::vector<float> line = ReferenceSegments(*marks);
+            for (int p = 0; p < pathCount; ++p) {
+                const std::string lineDifference =
+                    SeriesDifference(SegmentsOnPath(paths[p], *marks), line);
+                Expect(log, lineDifference.empty(),
+                       nameOf(p) + ", segments of " + what + ": " + lineDifference);
+            }
+        }
     }
     for (int p = 1; p < pathCount; ++p) {
         Expect(log, chunks[p] > 0, nameOf(p) + ": the lanes never ran");
     }
     Note(*log, "case table and 60 long series on the paths this processor runs (" + names +
-                   "), and through the DLL");
+                   "), and through the DLL; function 2 on the strokes and on loose marks");
     UnloadPlugin(&plugin);
 }
