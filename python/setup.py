@@ -4,7 +4,9 @@ The plug-in library is taken from the path in STROKESEG_LIBRARY, the analysis
 library from STROKESEG_ANALYSIS_LIBRARY (or from next to the plug-in
 library), or else each from strokeseg/ itself where a copy has been put; the
 build stops with a message when there is neither. The wheel is then specific
-to the platform of those libraries.
+to the platform of those libraries. The compiled extension comes along from
+the path in STROKESEG_EXTENSION when that names one (it is built for one
+Python); without it the package runs on ctypes alone.
 """
 
 import os
@@ -44,6 +46,8 @@ class BuildWithLibrary(build_py):
         package = Path(self.build_lib) / "strokeseg"
         for name in (LIBRARY_NAME, ANALYSIS_NAME):
             (package / name).unlink(missing_ok=True)
+        for stale in package.glob("_extension*"):
+            stale.unlink()
         super().run()
         plugin = os.environ.get("STROKESEG_LIBRARY", "")
         _copy_library(package / LIBRARY_NAME, "STROKESEG_LIBRARY", plugin, LIBRARY_NAME)
@@ -51,6 +55,10 @@ class BuildWithLibrary(build_py):
         if not analysis and plugin and (Path(plugin).parent / ANALYSIS_NAME).is_file():
             analysis = str(Path(plugin).parent / ANALYSIS_NAME)
         _copy_library(package / ANALYSIS_NAME, "STROKESEG_ANALYSIS_LIBRARY", analysis, ANALYSIS_NAME)
+        extension = os.environ.get("STROKESEG_EXTENSION", "")
+        if extension and extension != "off":
+            _copy_library(package / Path(extension).name, "STROKESEG_EXTENSION", extension,
+                          "compiled extension")
 
 
 class BinaryDistribution(Distribution):

@@ -37,9 +37,9 @@ float* Floats(py::object* array) {
 }
 
 bool HasNan(const float* values, npy_intp count) {
-    bool nan = false;
-    for (npy_intp i = 0; i < count; ++i) nan |= std::isnan(values[i]);
-    return nan;
+    int nan = 0;  // without a branch a value, so that the compiler can vectorise it
+    for (npy_intp i = 0; i < count; ++i) nan |= values[i] != values[i];
+    return nan != 0;
 }
 
 // A float32 array of `bars` values, not initialised.

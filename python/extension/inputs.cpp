@@ -70,6 +70,10 @@ PyArrayObject* AcceptedSeries(PyObject* values) {
     }
     // np.ascontiguousarray(values, np.float32): the array itself when it is
     // one, else NumPy's own conversion.
+    if (IsNativeFloat32(PyArray_DESCR(array)) && PyArray_IS_C_CONTIGUOUS(array)) {
+        Py_INCREF(array);
+        return array;
+    }
     PyObject* converted = PyArray_FromAny(values, PyArray_DescrFromType(NPY_FLOAT), 1, 1,
                                           NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_FORCECAST, nullptr);
     return reinterpret_cast<PyArrayObject*>(converted);

@@ -6,9 +6,12 @@
 # Then imports the installed Python package, which must find its own copy of
 # the library, and checks it the same way.
 #
-#   install_and_consume.sh BUILD_DIR CONSUMER_DIR REFERENCE.json DATA_DIR PYTHON GENERATOR SOURCE_DIR
+# With EXTENSION (the build's compiled extension) the installed package must
+# load the copy of it installed with it too.
+#
+#   install_and_consume.sh BUILD_DIR CONSUMER_DIR REFERENCE.json DATA_DIR PYTHON GENERATOR SOURCE_DIR [EXTENSION]
 set -euo pipefail
-build=$1 consumer=$2 reference=$3 data=$4 python=$5 generator=$6 source=$7
+build=$1 consumer=$2 reference=$3 data=$4 python=$5 generator=$6 source=$7 extension=${8:-}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -49,7 +52,8 @@ echo "ok: included as a subdirectory, without tests and install rules"
 
 site=$(dirname "$(find "$prefix" -path '*/strokeseg/__init__.py')")/..
 env -u STROKESEG_LIBRARY -u STROKESEG_ANALYSIS_LIBRARY -u STROKESEG_EXTENSION PYTHONPATH="$site" \
-  PYTHONDONTWRITEBYTECODE=1 "$python" "$here/check_installed_python.py" "$reference" "$prefix" extension
+  PYTHONDONTWRITEBYTECODE=1 "$python" "$here/check_installed_python.py" "$reference" "$prefix" \
+  ${extension:+extension}
 echo "ok: python-installed"
 
 # The installed strokeseg finds the installed library and gives the build
