@@ -78,7 +78,8 @@ Lane LaneOf(const strokeseg::StrokeMachine& m) {
 }
 
 // Runs both over every bar; the lane joins once the machine's state is one
-// a lane can hold (a direction and a side: from the third merged bar on).
+// a lane can hold (a direction, a side and an endpoint: from the first
+// fractal on).
 // Returns the bars compared.
 int32_t ExpectSameSteps(const std::vector<float>& high, const std::vector<float>& low) {
     strokeseg::StrokeMachine machine = strokeseg::StartStrokeMachine(0, high[0], low[0]);
@@ -90,7 +91,8 @@ int32_t ExpectSameSteps(const std::vector<float>& high, const std::vector<float>
         const strokeseg::StrokeStep step = strokeseg::FeedStrokeBar(&machine, j, high[b], low[b]);
         if (!joined) {
             joined = machine.open.direction != strokeseg::MergeNone &&
-                     machine.choice.middleSide != strokeseg::SideNeither;
+                     machine.choice.middleSide != strokeseg::SideNeither &&
+                     machine.choice.last.kind != strokeseg::FractalNone;
             if (joined) lane = LaneOf(machine);
             continue;
         }

@@ -42,25 +42,25 @@ struct LaneState {
     // The middle of the next window; above is its side (below where 0).
     F middleHigh, middleLow, above;
     I middleBefore;
-    // The last endpoint; top tells its kind. There is none where lastMark
-    // is 0: bar 0 is the middle of no window, in a lane as in the series
-    // (a lane's guess lies after bar 0 and makes no fractal of its own).
+    // The last endpoint; top tells its kind. A lane always has one, from
+    // its guess on, so that the first fractal needs no rule of its own.
     F top, lastValue;
     I lastMark, lastBefore, distance;
     F sawNaN;  // gathered a block of steps at a time
 };
 
-// The guess: a merged bar opens at bars[k], nothing before it but, where
-// the true state has a last endpoint, one of the same kind that any later
-// fractal of that kind replaces (a top at -inf, a bottom at +inf) and no
-// opposite one lies far enough from yet. Which kind of endpoint is the last
-// one can go back to the first fractal of the series (a zig-zag of equal
-// tops whose bottoms never lie far enough from them, say); taking the
-// kind that the true state has at the start of the round keeps such series
-// on the lanes. The direction and the fields of the missing middle are
-// arbitrary: a lane counts only once its state equals the true one, and by
-// then every field comes from bars it read, since no true endpoint is at
-// -inf (a top) or +inf (a bottom).
+// The guess: a merged bar opens at bars[k], nothing before it but a last
+// endpoint of the kind that the true state has (a top where it has none),
+// which any later fractal of that kind replaces (a top at -inf, a bottom at
+// +inf) and no opposite one lies far enough from yet. Which kind of
+// endpoint is the last one can go back to the first fractal of the series
+// (a zig-zag of equal tops whose bottoms never lie far enough from them,
+// say); taking the kind that the true state has at the start of the round
+// keeps such series on the lanes. The direction and the fields of the
+// missing middle are arbitrary: a lane counts only once its state equals
+// the true one, and by then every field comes from bars it read, since no
+// true endpoint is at -inf (a top) or +inf (a bottom). A true state without
+// an endpoint is never equal to a lane's.
 template <class V>
 LaneState<V> GuessedStart(const float* high, const float* low, const int32_t* bars,
                           int32_t lastKind) {
@@ -77,18 +77,16 @@ LaneState<V> GuessedStart(const float* high, const float* low, const int32_t* ba
     const F openLow = V::LoadF(l);
     const I guess = V::LoadI(bars);
     const I before = V::SubI(guess, V::Set1I(1));
-    const bool top = lastKind == FractalTop;
+    const bool top = lastKind != FractalBottom;
     const float reachedByAll =
         top ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     const F topMask = top ? V::CastF(V::Set1I(-1)) : zero;
-    // A lastMark of 0 is no endpoint at all.
-    const I lastMark = lastKind == FractalNone ? V::ZeroI() : guess;
     return LaneState<V>{openHigh,   openLow,
                         zero,       before,
                         zero,       zero,
                         zero,       V::ZeroI(),
                         topMask,    V::Set1F(reachedByAll),
-                        lastMark,   before,
+                        guess,      before,
                         V::ZeroI(), V::CmpUnordered(openHigh, openLow)};
 }
 
@@ -121,17 +119,15 @@ inline typename V::F LaneStep(LaneState<V>* state, typename V::F h, typename V::
     // kind: four merged bars of distance, or three and a span of four bars
     // from the first bar of the last endpoint's middle (markBar - lastBefore
     // is one more than that span).
-    const F none = V::CastF(V::CmpEqI(s.lastMark, V::ZeroI()));
-    const F same = V::AndNot(none, V::Select(s.top, isTop, isBottom));
+    const F same = V::Select(s.top, isTop, isBottom);
     const F reaches =
         V::Select(s.above, V::CmpGe(value, s.lastValue), V::CmpGe(s.lastValue, value));
     // The distance is at most kFarEnough, so the span counts as one more
     // merged bar of distance (a mask of all ones is -1).
     const I spans = V::CmpGtI(V::SubI(markBar, s.lastBefore), V::Set1I(4));
     const F farEnough = V::CastF(V::CmpGtI(V::SubI(s.distance, spans), V::Set1I(kFarEnough - 1)));
-    // The first endpoint is taken wherever it lies.
-    const F accept = V::And(fractal, V::Or(V::Select(same, reaches, farEnough), none));
-    const F madeFinal = V::AndNot(same, V::AndNot(none, accept));
+    const F accept = V::And(fractal, V::Select(same, reaches, farEnough));
+    const F madeFinal = V::AndNot(same, accept);
     *lastBar = s.lastMark;
     *lastValue = s.lastValue;
 
@@ -192,9 +188,8 @@ void SaveLanes(const LaneState<V>& s, StrokeMachine* machines) {
         m.choice.middleLow = middleLow[k];
         m.choice.middleFirstBar = middleBefore[k] + 1;
         m.choice.middleSide = above[k] ? SideAbove : SideBelow;
-        m.choice.last =
-            StrokeEndpoint{lastMark[k] == 0 ? FractalNone : (top[k] ? FractalTop : FractalBottom),
-                           lastMark[k], lastValue[k], lastBefore[k] + 1};
+        m.choice.last = StrokeEndpoint{top[k] ? FractalTop : FractalBottom, lastMark[k],
+                                       lastValue[k], lastBefore[k] + 1};
         m.choice.distance = distance[k];
     }
 }
