@@ -9,8 +9,8 @@
 
 namespace strokeseg::analysis {
 
-void RepublishSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail, int32_t tailCount,
-                          std::vector<strokeseg_row>* rows) {
+int32_t RepublishSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail,
+                             int32_t tailCount, std::vector<strokeseg_row>* rows) {
     HistorySegments& h = *segments;
     const int32_t stable = h.steps.stable.marks;
     const int32_t markCount = stable + tailCount;
@@ -38,6 +38,7 @@ void RepublishSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail
     const bool changed = d < oldCount || d < newCount;
     if (changed) FollowExtremes(&h, t, d, newCount, newAt, rows);
     SettleEvaluation(&h, kept, changed);
+    return changed ? d : -1;
 }
 
 }  // namespace strokeseg::analysis

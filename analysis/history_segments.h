@@ -263,9 +263,10 @@ inline bool ReadSegmentTail(HistorySegments* segments, int32_t t, const Mark* ta
 }
 
 // Where they may differ, the extremes of that result: the rows of those that
-// left it are closed at t, those that entered get rows opened at t.
-void RepublishSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail, int32_t tailCount,
-                          std::vector<strokeseg_row>* rows);
+// left it are closed at t, those that entered get rows opened at t. Returns
+// the first extreme that changed, or -1 where none did.
+int32_t RepublishSegmentTail(HistorySegments* segments, int32_t t, const Mark* tail,
+                             int32_t tailCount, std::vector<strokeseg_row>* rows);
 
 // The first bar t from `from` to `to` - 1 at which, when nothing but bar t
 // changes over those bars, the extremes may differ from the last

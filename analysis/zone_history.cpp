@@ -1,126 +1,200 @@
 #include "zone_history.h"
 
 #include <algorithm>
-#include <limits>
+#include <cstddef>
+#include <memory>
+#include <utility>
 
-#include "history.h"
+#include "common/huge_pages.h"
+#include "history_builder.h"
+#include "inlining.h"
 #include "item_identity.h"
+#include "zone_search.h"
 #include "zones.h"
 
 namespace strokeseg::analysis {
 
 namespace {
 
-// One level's list as the result at the bar swept holds it, its zones, and
-// the open row of each zone. What leaves a result is the tail of a list from
-// some point on, so the zone search resumes there.
-struct LevelSweep {
-    int32_t level;
-    std::vector<strokeseg_point> points;
-    std::vector<int32_t> goneAt;  // the disappearedAt of each point's row
-    ZoneSearch zones;
-    std::vector<int32_t> zoneRow;
-    // The rows of the zones the last change could touch: those rows hold the
-    // zones as they were.
-    std::vector<int32_t> beforeRow;
-
-    // The bar where the list next loses points: the last one goes first
-    // (what leaves a result is the tail from some point on).
-    int32_t NextGone() const {
-        return goneAt.empty() || goneAt.back() < 0 ? std::numeric_limits<int32_t>::max()
-                                                   : goneAt.back();
+// A list in room made beforehand, as the zone search takes it: it checks no
+// capacity on the way, and the room it makes is left untouched until items
+// take it.
+template <typename T>
+class Room {
+  public:
+    // Room for n items (more than now).
+    void Grow(size_t n) {
+        std::unique_ptr<T[]> more(new T[n]);
+        std::copy(store_.get(), store_.get() + count_, more.get());
+        store_ = std::move(more);
     }
+    size_t size() const { return count_; }
+    void resize(size_t n) { count_ = n; }
+    T* data() { return store_.get(); }
+    T& operator[](size_t i) { return store_[i]; }
+    T& back() { return store_[count_ - 1]; }
+    T& emplace_back() {
+        store_[count_] = T{};
+        return store_[count_++];
+    }
+    void push_back(const T& item) { store_[count_++] = item; }
+
+  private:
+    std::unique_ptr<T[]> store_;
+    size_t count_ = 0;
 };
 
-// The zones of the result at t, whose list changed from point firstChanged
-// on: the rows of the zones that went end at t, those of the zones that came
-// begin there.
-void FollowAt(LevelSweep* sweep, int32_t t, int32_t firstChanged,
-              std::vector<strokeseg_zone_row>* rows) {
-    const ZoneList& list = sweep->zones.list;
-    const auto first = static_cast<size_t>(FirstZoneToChange(sweep->zones, firstChanged));
-    const auto from = static_cast<std::ptrdiff_t>(first);
-    const std::vector<int32_t>& beforeRow = sweep->beforeRow;
-    sweep->beforeRow.assign(sweep->zoneRow.begin() + from, sweep->zoneRow.end());
-    sweep->zoneRow.resize(first);
-    FollowZonesFrom(&sweep->zones, sweep->points.data(), static_cast<int32_t>(sweep->points.size()),
-                    sweep->level, firstChanged);
+// The zones of one level's list as the result at the last bar told holds
+// them, the open row of each, and the search's state before each stroke
+// (and after the last), so that it resumes at the stroke that ends on the
+// first changed point, whatever the points' marks. The zones' provisional
+// flags are left unset: the rows tell their own.
+struct LevelZones {
+    // Room for a zone on every stroke of up to room - 1 points, and a state
+    // before each stroke and after the last.
+    size_t room = 0;
+    Room<strokeseg_zone> zones;
+    Room<int32_t> firstStroke;
+    Room<ZoneSearchState> before;
+    Room<int32_t> zoneRow;
+    // The rows of the zones a change can touch, as they were, where there
+    // are more than one.
+    std::vector<int32_t> beforeRow;
+};
 
-    const strokeseg_zone* now = list.zones.data() + first;
-    MatchByIdentity<ZoneRowIdentity>(
-        0, static_cast<int32_t>(beforeRow.size()),
-        [&](int32_t i) -> const strokeseg_zone& {
-            return (*rows)[static_cast<size_t>(beforeRow[static_cast<size_t>(i)])].zone;
-        },
-        static_cast<int32_t>(list.zones.size() - first),
-        [&](int32_t j) -> const strokeseg_zone& { return now[j]; },
-        [&](int32_t i, int32_t) {
-            sweep->zoneRow.push_back(sweep->beforeRow[static_cast<size_t>(i)]);
-        },
-        [&](int32_t oldBegin, int32_t oldEnd, int32_t newBegin, int32_t newEnd) {
-            for (int32_t i = oldBegin; i < oldEnd; ++i) {
-                strokeseg_zone_row& row =
-                    (*rows)[static_cast<size_t>(sweep->beforeRow[static_cast<size_t>(i)])];
-                row.disappearedAt = t;
-                row.zone.provisional = 1;
+// The rows of the zones, from the lists of every result as the point
+// history finds them.
+class ZoneRows {
+  public:
+    static constexpr bool kFollows = true;
+
+    // Room for about as many zone rows as the point history has rows, and
+    // as many points in each list: what they do not take stays untouched
+    // address space.
+    explicit ZoneRows(int32_t bars) {
+        const size_t room = static_cast<size_t>(bars) / 4 + 16;
+        rows.reserve(room);
+        AdviseHugePages(rows.data(), rows.capacity() * sizeof(strokeseg_zone_row));
+        for (LevelZones& level : levels_) {
+            MakeRoom(&level, room);
+            // Before the first stroke of a list that had no points.
+            level.before.push_back(kZoneSearchStart);
+        }
+    }
+
+    // The rows of the zones that went end at t, those of the zones that came
+    // begin there.
+    void Follow(int32_t t, int32_t level, const strokeseg_point* points, int32_t count,
+                int32_t firstChanged) {
+        LevelZones& z = levels_[level];
+        // The search resumes before the stroke that ends on the first
+        // changed point; from the zone it was in, or the next one, on the
+        // zones can change.
+        const int32_t from = firstChanged > 0 ? firstChanged - 1 : 0;
+        const ZoneSearchState state = z.before[static_cast<size_t>(from)];
+        const auto first =
+            static_cast<size_t>(state.searchFrom < 0 ? state.zones - 1 : state.zones);
+        const size_t oldCount = z.zoneRow.size() - first;
+        // Mostly one zone at most can change, the last: its row is kept
+        // aside while the zones change.
+        const int32_t oldRow = oldCount == 1 ? z.zoneRow[first] : -1;
+        if (oldCount > 1) {
+            z.beforeRow.assign(z.zoneRow.data() + first, z.zoneRow.data() + z.zoneRow.size());
+        }
+        if (static_cast<size_t>(count) >= z.room) MakeRoom(&z, static_cast<size_t>(count) + 1);
+        z.zoneRow.resize(first);
+        Search(&z, points, count, level, from, state);
+
+        const strokeseg_zone* now = z.zones.data() + first;
+        const size_t newCount = z.zones.size() - first;
+        if (oldCount <= 1 && newCount <= 1) {
+            if (oldRow >= 0 && newCount == 1 &&
+                SameZoneFields(rows[static_cast<size_t>(oldRow)].zone, now[0])) {
+                z.zoneRow.push_back(oldRow);
+                return;
             }
-            for (int32_t j = newBegin; j < newEnd; ++j) {
-                sweep->zoneRow.push_back(static_cast<int32_t>(rows->size()));
-                strokeseg_zone_row& row = rows->emplace_back();
-                row.zone = now[j];
-                // What the history knows until the row ends.
-                row.zone.provisional = now[j].ended == 0 ? 1 : 0;
-                row.appearedAt = t;
-                row.disappearedAt = -1;
-            }
-        });
-}
+            if (oldRow >= 0) Close(oldRow, t);
+            if (newCount == 1) z.zoneRow.push_back(Open(now[0], t));
+            return;
+        }
+        if (oldCount <= 1) z.beforeRow.assign(oldCount, oldRow);
+        FollowRows(&z, t, first, newCount);
+    }
+
+    std::vector<strokeseg_zone_row> rows;
+
+  private:
+    // The zones of points[0..count) at level, resumed before stroke from
+    // with state; the state before each stroke from there on goes in its
+    // place.
+    STROKESEG_NOINLINE static void Search(LevelZones* z, const strokeseg_point* points,
+                                          int32_t count, int32_t level, int32_t from,
+                                          const ZoneSearchState& state) {
+        const int32_t strokes = StrokesOf(count);
+        ZoneSearchState* before = z->before.data();
+        SearchZones(&z->zones, &z->firstStroke, points, from, state, strokes, level,
+                    [before](int32_t j, const ZoneSearchState& b) { before[j] = b; });
+        z->before.resize(static_cast<size_t>(strokes) + 1);
+    }
+
+    // The rows of the zones from first on, the rows in z->beforeRow holding
+    // them as they were, the newCount from first on in z->zones now.
+    STROKESEG_NOINLINE void FollowRows(LevelZones* z, int32_t t, size_t first, size_t newCount) {
+        const std::vector<int32_t>& beforeRow = z->beforeRow;
+        const strokeseg_zone* now = z->zones.data() + first;
+        MatchByIdentity<ZoneRowIdentity>(
+            0, static_cast<int32_t>(beforeRow.size()),
+            [&](int32_t i) -> const strokeseg_zone& {
+                return rows[static_cast<size_t>(beforeRow[static_cast<size_t>(i)])].zone;
+            },
+            static_cast<int32_t>(newCount),
+            [&](int32_t j) -> const strokeseg_zone& { return now[j]; },
+            [&](int32_t i, int32_t) { z->zoneRow.push_back(beforeRow[static_cast<size_t>(i)]); },
+            [&](int32_t oldBegin, int32_t oldEnd, int32_t newBegin, int32_t newEnd) {
+                for (int32_t i = oldBegin; i < oldEnd; ++i) {
+                    Close(beforeRow[static_cast<size_t>(i)], t);
+                }
+                for (int32_t j = newBegin; j < newEnd; ++j) z->zoneRow.push_back(Open(now[j], t));
+            });
+    }
+
+    // Room for n - 1 points at least, grown by doubling.
+    static void MakeRoom(LevelZones* z, size_t n) {
+        z->room = std::max(n, 2 * z->room);
+        z->zones.Grow(z->room);
+        z->firstStroke.Grow(z->room);
+        z->before.Grow(z->room);
+        z->zoneRow.Grow(z->room);
+    }
+
+    void Close(int32_t row, int32_t t) {
+        strokeseg_zone_row& r = rows[static_cast<size_t>(row)];
+        r.disappearedAt = t;
+        r.zone.provisional = 1;
+    }
+
+    // The row of zone z from t on.
+    int32_t Open(const strokeseg_zone& z, int32_t t) {
+        const auto row = static_cast<int32_t>(rows.size());
+        strokeseg_zone_row& r = rows.emplace_back();
+        r.zone = z;
+        // What the history knows until the row ends.
+        r.zone.provisional = z.ended == 0 ? 1 : 0;
+        r.appearedAt = t;
+        r.disappearedAt = -1;
+        return row;
+    }
+
+    LevelZones levels_[2];
+};
 
 }  // namespace
 
 std::vector<strokeseg_zone_row> BuildZoneHistory(int32_t bars, const float* high, const float* low,
                                                  const float* third) {
-    const std::vector<strokeseg_row> points = BuildHistory(bars, high, low, third);
-    // Mostly a zone row for each point row or fewer: an open zone changes
-    // with every stroke it takes.
-    std::vector<strokeseg_zone_row> rows;
-    rows.reserve(points.size());
-    LevelSweep sweeps[2] = {{STROKESEG_STROKE, {}, {}, {}, {}, {}},
-                            {STROKESEG_SEGMENT, {}, {}, {}, {}, {}}};
-    // Room for every point at each level, and a zone for each: what a list
-    // does not take stays untouched address space.
-    for (LevelSweep& sweep : sweeps) {
-        sweep.points.reserve(points.size());
-        sweep.goneAt.reserve(points.size());
-        ReserveZones(&sweep.zones.list, points.size());
-        sweep.zones.before.reserve(points.size() + 1);
-        sweep.zoneRow.reserve(points.size());
-    }
-    const strokeseg_row* next = points.data();
-    const strokeseg_row* const end = next + points.size();
-    for (;;) {
-        int32_t t = next < end ? next->appearedAt : std::numeric_limits<int32_t>::max();
-        for (const LevelSweep& sweep : sweeps) t = std::min(t, sweep.NextGone());
-        if (t == std::numeric_limits<int32_t>::max()) break;
-        // The result at t: stroke rows come before segment rows of a bar.
-        for (LevelSweep& sweep : sweeps) {
-            bool changed = false;
-            while (!sweep.goneAt.empty() && sweep.goneAt.back() == t) {
-                sweep.points.pop_back();
-                sweep.goneAt.pop_back();
-                changed = true;
-            }
-            const auto firstChanged = static_cast<int32_t>(sweep.points.size());
-            for (; next < end && next->appearedAt == t && next->level == sweep.level; ++next) {
-                sweep.points.push_back(strokeseg_point{next->bar, next->kind, next->value,
-                                                       next->disappearedAt < 0 ? 0 : 1});
-                sweep.goneAt.push_back(next->disappearedAt);
-                changed = true;
-            }
-            if (changed) FollowAt(&sweep, t, firstChanged, &rows);
-        }
-    }
-    return rows;
+    ZoneRows zones(bars);
+    BuildHistory(bars, high, low, third, &zones);
+    return std::move(zones.rows);
 }
 
 }  // namespace strokeseg::analysis

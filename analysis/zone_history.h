@@ -9,9 +9,8 @@
 
 namespace strokeseg::analysis {
 
-// From the rows of the point history, in bar order: the lists of each
-// result are the rows it holds, and the zone search resumes where they
-// changed. Throws std::bad_alloc.
+// From the lists of every result as the point history builds them, in bar
+// order: the zone search resumes where each changed. Throws std::bad_alloc.
 std::vector<strokeseg_zone_row> BuildZoneHistory(int32_t bars, const float* high, const float* low,
                                                  const float* third);
 

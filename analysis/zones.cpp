@@ -65,28 +65,4 @@ void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, i
     list->points = count;
 }
 
-int32_t ZoneSearchResume(int32_t firstChanged) { return std::max(firstChanged - 1, 0); }
-
-int32_t FirstZoneToChange(const ZoneSearch& search, int32_t firstChanged) {
-    if (search.before.empty()) return 0;
-    const ZoneList::Before& state =
-        search.before[static_cast<size_t>(ZoneSearchResume(firstChanged))];
-    return state.searchFrom < 0 ? state.zones - 1 : state.zones;
-}
-
-void FollowZonesFrom(ZoneSearch* search, const strokeseg_point* points, int32_t count,
-                     int32_t level, int32_t firstChanged) {
-    std::vector<ZoneList::Before>& before = search->before;
-    int32_t from = 0;
-    ZoneList::Before state = kZoneSearchStart;
-    if (!before.empty()) {
-        from = ZoneSearchResume(firstChanged);
-        state = before[static_cast<size_t>(from)];
-    }
-    before.erase(before.begin() + from, before.end());
-    SearchZones(&search->list.zones, &search->list.firstStroke, points, from, state,
-                StrokesOf(count), level,
-                [&before](int32_t, const ZoneList::Before& b) { before.push_back(b); });
-}
-
 }  // namespace strokeseg::analysis

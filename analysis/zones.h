@@ -60,23 +60,6 @@ void FollowZones(ZoneList* list, const strokeseg_point* points, int32_t count, i
 // The first zone that FollowZones can change.
 int32_t FirstZoneToChange(const ZoneList& list);
 
-// The zones of a list that changes only from some point on, and the search's
-// state before each of its strokes (and after the last), so that the search
-// resumes at the stroke that ends on the first changed point, whatever the
-// points' marks. Its zones' provisional flags are left unset.
-struct ZoneSearch {
-    ZoneList list;
-    std::vector<ZoneList::Before> before;
-};
-
-// The zones of points[0..count) at level, whose points below firstChanged
-// are those of the last call on search. Throws std::bad_alloc.
-void FollowZonesFrom(ZoneSearch* search, const strokeseg_point* points, int32_t count,
-                     int32_t level, int32_t firstChanged);
-
-// The first zone that FollowZonesFrom can change.
-int32_t FirstZoneToChange(const ZoneSearch& search, int32_t firstChanged);
-
 // Whether the zones already follow points: none changed since the last call
 // on list (firstChanged: the first point that may differ) and the
 // provisional ones start where they did.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "prefix_results.h"
 #include "zone_reference.h"
@@ -35,6 +37,35 @@ std::vector<strokeseg_zone> BatchZones(const Bars& bars, int32_t t, int32_t leve
     std::vector<strokeseg_zone> zones(z, z + strokeseg_lists_zone_count(lists, level));
     strokeseg_lists_free(lists);
     return zones;
+}
+
+// A walk in quarters through 0 whose third series is the close, and a bar
+// at 0 now and then: many endpoints at or below 0 are no marks, and a
+// segment extreme drops from a result while one after it stays, moving up
+// its list.
+Bars WalkThroughZero() {
+    Bars bars{"walk through zero", {}, {}, {}};
+    uint64_t state = 366701;
+    auto next = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<uint32_t>(state >> 33);
+    };
+    float close = 0.0f;
+    for (int i = 0; i < 600; ++i) {
+        close += static_cast<float>(static_cast<int>(next() % 5) - 2);
+        const float reach = static_cast<float>(next() % 4) * 0.25f;
+        const bool zero = next() % 50 == 0;
+        bars.high.push_back(zero ? 0.0f : close + reach);
+        bars.low.push_back(zero ? 0.0f : close - reach);
+        bars.third.push_back(zero ? 0.0f : close);
+    }
+    return bars;
+}
+
+std::vector<Bars> ZoneTestSeries() {
+    std::vector<Bars> series = TestSeries();
+    series.push_back(WalkThroughZero());
+    return series;
 }
 
 bool Holds(const strokeseg_zone_row& r, int32_t t) {
@@ -69,7 +100,7 @@ std::vector<strokeseg_zone> Replayed(const std::vector<strokeseg_zone_row>& rows
 
 TEST(ZoneHistory, ReplayedToEveryBarHoldsTheBatchZonesOfThatPrefix) {
     int32_t settled = 0;
-    for (const Bars& bars : TestSeries()) {
+    for (const Bars& bars : ZoneTestSeries()) {
         SCOPED_TRACE(bars.name);
         const std::vector<strokeseg_zone_row> rows = ZoneHistory(bars);
         const auto n = static_cast<int32_t>(bars.high.size());
@@ -107,7 +138,7 @@ TEST(ZoneHistory, ReplayedToEveryBarHoldsTheBatchZonesOfThatPrefix) {
 }
 
 TEST(ZoneHistory, RowsAreStretchesInTheOrderTheyAppeared) {
-    for (const Bars& bars : TestSeries()) {
+    for (const Bars& bars : ZoneTestSeries()) {
         SCOPED_TRACE(bars.name);
         const std::vector<strokeseg_zone_row> rows = ZoneHistory(bars);
         for (size_t k = 0; k < rows.size(); ++k) {
