@@ -5,7 +5,8 @@
 //   Follow(t, level, points, count, firstChanged)
 // told, in bar order and of one result the strokes before the segments,
 // every result whose list of level changed: it is points[0..count), the
-// same as in the result before it below firstChanged.
+// same as in the result before it below firstChanged. A builder followed so
+// writes no rows of the stroke endpoints, which its follower has.
 #pragma once
 
 #include <algorithm>
@@ -119,8 +120,11 @@ class HistoryBuilder {
         if (hasLast_ && e.replaces == 0 && IsMark(last_.value)) {
             AddStableMark(&segments_, Mark{last_.bar, last_.value});
         }
-        AddRow(rows_, STROKESEG_STROKE, e.kind, e.bar, e.value, t_, gone);
-        if constexpr (Follower::kFollows) FollowStrokes(e);
+        if constexpr (Follower::kFollows) {
+            FollowStrokes(e);
+        } else {
+            AddRow(rows_, STROKESEG_STROKE, e.kind, e.bar, e.value, t_, gone);
+        }
         last_ = e;
         hasLast_ = true;
         Evaluate(t_++);
