@@ -23,8 +23,11 @@ namespace strokeseg {
 // bars in blocks of eight, or four).
 constexpr int32_t kStrokeWarmUp = 48;
 // The longest chunk: a multiple of 8 and not a power of two, so that the
-// lanes' reads, one chunk apart, do not fall into the same cache sets.
-constexpr int32_t kStrokeMaxChunk = 1000;
+// lanes' reads, one chunk apart, do not fall into the same cache sets. Longer
+// chunks spend less on warm-ups; at this length the scratch of a round of
+// eight lanes (stroke_pass.h) stays below 128 KiB, from where allocators may
+// map fresh pages for every call.
+constexpr int32_t kStrokeMaxChunk = 1984;
 // Below this a chunk is run by the scalar machine alone.
 constexpr int32_t kStrokeMinChunk = 16;
 constexpr int32_t kStrokeMaxLanes = 8;
