@@ -14,9 +14,8 @@ namespace strokeseg::analysis {
 std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const float* low,
                                         const float* third);
 
-// The same by appending every bar to a stream in turn: where the pass cannot
-// show every endpoint (a price of +0) or could not run. Throws
-// std::bad_alloc.
+// The same by appending every bar to a stream in turn: where the pass could
+// not run (no memory for its lanes). Throws std::bad_alloc.
 std::vector<strokeseg_row> HistoryBarByBar(int32_t bars, const float* high, const float* low,
                                            const float* third);
 
