@@ -6,8 +6,8 @@
 //   dll_timing LIBRARY [MAX_BARS [REFERENCE_LIBRARY]]
 //
 // Prints, for 10^3 bars up to MAX_BARS (10^7 unless given) on the random
-// walk, the tiled samples and the two series that defeat the stroke lanes'
-// guess (equal runs, zig-zag), the median ns per bar of the baseline pass,
+// walk, the tiled samples, the equal runs and the one-tick and the noisy
+// zig-zag, the median ns per bar of the baseline pass,
 // CalcStrokes, CalcSegments and their chain, and each one's ratio to the
 // baseline of the same run. CalcStrokes.SSE2 and CalcStrokes.AVX2 are the
 // core's own objects, linked into this program, on each instruction path
