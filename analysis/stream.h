@@ -101,6 +101,18 @@ inline bool HasRoomToUpdate(const Stream& stream) {
 
 // Takes an update of the last bar (which needs one) where HasRoomToUpdate.
 inline void PutUpdate(Stream* stream, float high, float low, float third) {
+    if (stream->calls == 0) {
+        // The first call since the evaluation: the values before it are the
+        // evaluated ones, which no replay reads (a later update keeps its
+        // own, and after an append none is read).
+        stream->formingHigh = high;
+        stream->formingLow = low;
+        stream->formingThird = third;
+        stream->formingUpdated = true;
+        stream->calls = 1;
+        stream->lastUpdates = true;
+        return;
+    }
     float *h, *l, *c;
     if (stream->bars > 0) {
         const int32_t last = stream->bars - 1;
