@@ -37,11 +37,13 @@ struct Stream {
     int32_t capacity = 0;
     int32_t bars = 0;
     int32_t calls = 0;  // 0, 1, or 2 for two or more
-    // New values of the bar that was forming at the evaluation.
+    // The bar that was forming at the evaluation got new values.
     bool formingUpdated = false;
-    float formingHigh = 0.0f, formingLow = 0.0f, formingThird = 0.0f;
-    // The last call was an update: the last bar's values before it.
+    // The last call was an update.
     bool lastUpdates = false;
+    // The forming bar's new values.
+    float formingHigh = 0.0f, formingLow = 0.0f, formingThird = 0.0f;
+    // The last bar's values before the last update.
     float beforeHigh = 0.0f, beforeLow = 0.0f, beforeThird = 0.0f;
 
     float* High() { return taken.data(); }
