@@ -61,7 +61,8 @@ class HistoryBuilder {
         segments_.published.reserve(extremes);
         segments_.rowOf.reserve(extremes);
         if (IsMark(third[0])) AddStableMark(&segments_, Mark{0, third[0]});
-        if constexpr (Follower::kFollows) strokes_.reserve(rows->capacity());
+        // Most series give about a stroke endpoint every five bars.
+        if constexpr (Follower::kFollows) strokes_.reserve(static_cast<size_t>(bars) / 4 + 16);
     }
 
     // The next events: each tells what became of the endpoint before it.
@@ -192,8 +193,9 @@ std::vector<strokeseg_row> BuildHistory(int32_t bars, const float* high, const f
                                         const float* third, Follower* follower) {
     if (bars < 1) return {};
     std::vector<strokeseg_row> rows;
-    // Most series give about a row every five bars.
-    rows.reserve(static_cast<size_t>(bars) / 4 + 16);
+    // Most series give about a row every five bars; a followed builder
+    // writes only the segment rows, about one in twenty bars.
+    rows.reserve(static_cast<size_t>(bars) / (Follower::kFollows ? 16 : 4) + 16);
     // The rows of a long series fill tens of megabytes that the heap maps
     // fresh.
     AdviseHugePages(rows.data(), rows.capacity() * sizeof(strokeseg_row));

@@ -22,15 +22,18 @@ namespace {
 template <typename T>
 class Room {
   public:
+    // The room at store, made before any item came.
+    void Use(T* store) { store_ = store; }
     // Room for n items (more than now).
     void Grow(size_t n) {
         std::unique_ptr<T[]> more(new T[n]);
-        std::copy(store_.get(), store_.get() + count_, more.get());
-        store_ = std::move(more);
+        std::copy(store_, store_ + count_, more.get());
+        owned_ = std::move(more);
+        store_ = owned_.get();
     }
     size_t size() const { return count_; }
     void resize(size_t n) { count_ = n; }
-    T* data() { return store_.get(); }
+    T* data() { return store_; }
     T& operator[](size_t i) { return store_[i]; }
     T& back() { return store_[count_ - 1]; }
     T& emplace_back() {
@@ -40,7 +43,8 @@ class Room {
     void push_back(const T& item) { store_[count_++] = item; }
 
   private:
-    std::unique_ptr<T[]> store_;
+    T* store_ = nullptr;
+    std::unique_ptr<T[]> owned_;  // once grown
     size_t count_ = 0;
 };
 
@@ -75,10 +79,23 @@ class ZoneRows {
         const size_t room = static_cast<size_t>(bars) / 4 + 16;
         rows.reserve(room);
         AdviseHugePages(rows.data(), rows.capacity() * sizeof(strokeseg_zone_row));
-        for (LevelZones& level : levels_) {
-            MakeRoom(&level, room);
+        // The segment list holds far fewer points than the stroke list. The
+        // search's room is one block, larger than the rest of what a call
+        // takes: the heap keeps that much of what a call frees for the next
+        // (where it would hand a long series' pages back to the system, to
+        // fault in afresh one by one).
+        const size_t rooms[2] = {room, static_cast<size_t>(bars) / 8 + 16};
+        scratch_.reset(new std::byte[(rooms[0] + rooms[1]) * kRoomBytes]);
+        std::byte* at = scratch_.get();
+        for (const int32_t level : {STROKESEG_STROKE, STROKESEG_SEGMENT}) {
+            LevelZones& z = levels_[level];
+            z.room = rooms[level];
+            Place(&z.zones, z.room, &at);
+            Place(&z.firstStroke, z.room, &at);
+            Place(&z.before, z.room, &at);
+            Place(&z.zoneRow, z.room, &at);
             // Before the first stroke of a list that had no points.
-            level.before.push_back(kZoneSearchStart);
+            z.before.push_back(kZoneSearchStart);
         }
     }
 
@@ -158,6 +175,17 @@ class ZoneRows {
             });
     }
 
+    // The bytes of room for a point in each of a level's lists.
+    static constexpr size_t kRoomBytes =
+        sizeof(strokeseg_zone) + sizeof(int32_t) + sizeof(ZoneSearchState) + sizeof(int32_t);
+
+    // Room for n items of the list at *at, which moves past it.
+    template <typename T>
+    static void Place(Room<T>* list, size_t n, std::byte** at) {
+        list->Use(reinterpret_cast<T*>(*at));
+        *at += n * sizeof(T);
+    }
+
     // Room for n - 1 points at least, grown by doubling.
     static void MakeRoom(LevelZones* z, size_t n) {
         z->room = std::max(n, 2 * z->room);
@@ -185,6 +213,7 @@ class ZoneRows {
         return row;
     }
 
+    std::unique_ptr<std::byte[]> scratch_;
     LevelZones levels_[2];
 };
 
