@@ -4,8 +4,9 @@
 #pragma once
 
 #include <algorithm>
-#include <future>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -17,43 +18,101 @@ namespace strokeseg::cli {
 
 // writeRows(out, first, last) puts the text of rows first to last - 1 at out
 // (at most maxRowBytes each) and returns its end.
+//
+// A few threads started once format the blocks into a ring of buffers while
+// this thread hands the finished ones on (to a file, mostly) in order: a
+// thread and a fresh buffer for every block cost the writing thread as much
+// time again in starting threads and in mapping and unmapping memory.
 template <typename WriteRows>
 void WriteRowsInParallel(size_t rows, size_t maxRowBytes, const WriteRows& writeRows,
                          ChunkedText* text) {
     constexpr size_t kBlockRows = 1 << 13;
-    struct Block {
-        std::unique_ptr<char[]> data;  // not cleared: only the written part is passed on
-        size_t size = 0;
-        std::string_view View() const { return {data.get(), size}; }
-    };
     const size_t blocks = (rows + kBlockRows - 1) / kBlockRows;
-    auto formatBlock = [&](size_t block) {
+    const size_t blockBytes = std::min(rows, kBlockRows) * maxRowBytes;
+    auto formatBlock = [&](size_t block, char* out) {
         const size_t first = block * kBlockRows, last = std::min(rows, first + kBlockRows);
-        Block out{std::unique_ptr<char[]>(new char[(last - first) * maxRowBytes]), 0};
-        out.size = static_cast<size_t>(writeRows(out.data.get(), first, last) - out.data.get());
-        return out;
+        return static_cast<size_t>(writeRows(out, first, last) - out);
     };
     if (blocks <= 1) {
-        if (blocks == 1) text->Pass(formatBlock(0).View());
+        if (blocks == 1) {
+            // Not cleared: only the written part is passed on.
+            const std::unique_ptr<char[]> out(new char[blockBytes]);
+            text->Pass({out.get(), formatBlock(0, out.get())});
+        }
         return;
     }
-    // Two blocks per thread in flight: one being written while the next is made.
+
+    // Two buffers per thread: one being handed on while the next is made.
     const size_t threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    const size_t window = 2 * threads;
-    std::vector<std::future<Block>> pending;
-    size_t started = 0;
-    for (size_t block = 0; block < blocks; ++block) {
-        while (started < blocks && started < block + window) {
-            // Without a thread to spare (a limit on processes or on address
-            // space), the block is formatted on this thread when its turn comes.
-            try {
-                pending.push_back(std::async(std::launch::async, formatBlock, started));
-            } catch (const std::system_error&) {
-                pending.push_back(std::async(std::launch::deferred, formatBlock, started));
+    const size_t window = std::min(blocks, 2 * threads);
+    struct Slot {
+        std::unique_ptr<char[]> data;  // not cleared: only the written part is passed on
+        size_t size = 0;
+        bool ready = false;
+    };
+    std::vector<Slot> ring(window);
+    for (Slot& slot : ring) slot.data.reset(new char[blockBytes]);
+
+    // Block b goes to ring[b % window]; a thread takes it only once block
+    // b - window is handed on.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t nextBlock = 0, handedOn = 0;
+        bool stop = false;
+        std::vector<std::thread> workers;
+        ~Shared() {  // also when handing on throws
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                stop = true;
             }
-            ++started;
+            changed.notify_all();
+            for (std::thread& worker : workers) worker.join();
         }
-        text->Pass(pending[block].get().View());
+    } shared;
+    auto work = [&] {
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        for (;;) {
+            shared.changed.wait(lock, [&] {
+                return shared.stop || shared.nextBlock == blocks ||
+                       shared.nextBlock < shared.handedOn + window;
+            });
+            if (shared.stop || shared.nextBlock == blocks) return;
+            const size_t block = shared.nextBlock++;
+            Slot& slot = ring[block % window];
+            lock.unlock();
+            const size_t size = formatBlock(block, slot.data.get());
+            lock.lock();
+            slot.size = size;
+            slot.ready = true;
+            shared.changed.notify_all();
+        }
+    };
+    for (size_t t = 0; t < threads; ++t) {
+        try {
+            shared.workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // a limit on processes or on address space: go on with those there are
+        }
+    }
+    for (size_t block = 0; block < blocks; ++block) {
+        Slot& slot = ring[block % window];
+        if (shared.workers.empty()) {
+            // Without a thread to spare, this one formats every block.
+            text->Pass({slot.data.get(), formatBlock(block, slot.data.get())});
+            continue;
+        }
+        {
+            std::unique_lock<std::mutex> lock(shared.mutex);
+            shared.changed.wait(lock, [&] { return slot.ready; });
+            slot.ready = false;
+        }
+        text->Pass({slot.data.get(), slot.size});
+        {
+            const std::lock_guard<std::mutex> lock(shared.mutex);
+            shared.handedOn = block + 1;
+        }
+        shared.changed.notify_all();
     }
 }
 
