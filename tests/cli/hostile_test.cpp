@@ -95,14 +95,12 @@ TEST(Hostile, FailsCleanlyAndLeavesTheEarlierResult) {
                                 ""});
     }
     if (!kSanitized) {
-        // The file and its columns alone need more than this; the history,
-        // which keeps fewer columns, more than the smaller one.
-        const std::pair<const char*, long long> limits[] = {{"analyze", 128ll << 20},
-                                                            {"history", 96ll << 20}};
-        for (const auto& [command, bytes] : limits) {
+        // The file (64 MB) and its columns (52 MB in analyze, fewer in the
+        // history) alone need more than this.
+        for (const char* command : {"analyze", "history"}) {
             cases.push_back(Hostile{"out of memory",
                                     {command, big},
-                                    AddressSpace(bytes),
+                                    AddressSpace(96ll << 20),
                                     1,
                                     big + ": out of memory; nothing was written"});
         }
