@@ -480,8 +480,8 @@ PyType_Slot slots[] = {
     {0, nullptr},
 };
 
-PyType_Spec spec = {"strokeseg._extension.StreamBase", sizeof(StreamBase), 0,
-                    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, slots};
+PyType_Spec streamBaseDescription = {"strokeseg._extension.StreamBase", sizeof(StreamBase), 0,
+                                     Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, slots};
 
 PyMethodDef lockMethods[] = {
     {"__enter__", Method(EnterLock), METH_NOARGS, nullptr},
@@ -497,15 +497,15 @@ PyType_Slot lockSlots[] = {
     {0, nullptr},
 };
 
-PyType_Spec lockSpec = {"strokeseg._extension.StreamLock", sizeof(StreamLock), 0,
-                        Py_TPFLAGS_DEFAULT, lockSlots};
+PyType_Spec lockDescription = {"strokeseg._extension.StreamLock", sizeof(StreamLock), 0,
+                               Py_TPFLAGS_DEFAULT, lockSlots};
 
 }  // namespace
 
 bool AddStreamBase(PyObject* module) {
-    lockType = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&lockSpec));
+    lockType = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&lockDescription));
     if (lockType == nullptr) return false;
-    PyObject* type = PyType_FromSpec(&spec);
+    PyObject* type = PyType_FromSpec(&streamBaseDescription);
     return type != nullptr && PyModule_AddObject(module, "StreamBase", type) == 0;
 }
 

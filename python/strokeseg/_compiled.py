@@ -25,8 +25,8 @@ _NAME = "strokeseg._extension"
 def _load_file(path: str):
     try:
         loader = importlib.machinery.ExtensionFileLoader(_NAME, path)
-        spec = importlib.util.spec_from_file_location(_NAME, path, loader=loader)
-        module = importlib.util.module_from_spec(spec)
+        found = importlib.util.spec_from_file_location(_NAME, path, loader=loader)
+        module = importlib.util.module_from_spec(found)
         loader.exec_module(module)
     except (ImportError, OSError) as error:
         raise ImportError(f"strokeseg: cannot load the compiled extension {path} ({error}); "
