@@ -25,16 +25,11 @@ int Fail(const std::string& message, int code = kExitFailed) {
 
 int Analyze(const AnalyzeOptions& options) {
     std::string error;
-    bool json = false;
-    if (!ChooseJson(options.output, options.json, &json, &error)) return Fail(error, kExitUsage);
-    if (!CheckOutputPaths(
-            options.input,
+    OutputForms forms;
+    if (!ChooseOutputs(
+            options.input, options.output, options.json, options.chart,
             {{options.output, "result"}, {options.chart, "chart"}, {options.zones, "zone table"}},
-            &error)) {
-        return Fail(error, kExitUsage);
-    }
-    bool page = false;
-    if (!options.chart.empty() && !ChartNameIsPage(options.chart, &page, &error)) {
+            &forms, &error)) {
         return Fail(error, kExitUsage);
     }
     // A chart without -o is all that is asked for; -o - still puts the
@@ -82,7 +77,7 @@ int Analyze(const AnalyzeOptions& options) {
             }
             return resultFile.Write(chunk, &error);
         });
-        if (json) {
+        if (forms.json) {
             WriteAnalysisJson(options.input, read.history, analysis, third, &result);
         } else {
             WriteAnalysisCsv(read.history, analysis, &result);

@@ -145,16 +145,11 @@ namespace {
 int History(const HistoryOptions& options) {
     std::string error;
     const bool toFile = !IsStandardOutput(options.output);
-    bool json = false;
-    if (!ChooseJson(options.output, options.json, &json, &error)) return Fail(error, kExitUsage);
-    if (!CheckOutputPaths(
-            options.input,
+    OutputForms forms;
+    if (!ChooseOutputs(
+            options.input, options.output, options.json, options.chart,
             {{options.output, "table"}, {options.zones, "zone history"}, {options.chart, "chart"}},
-            &error)) {
-        return Fail(error, kExitUsage);
-    }
-    bool page = false;
-    if (!options.chart.empty() && !ChartNameIsPage(options.chart, &page, &error)) {
+            &forms, &error)) {
         return Fail(error, kExitUsage);
     }
     readers::PriceRead read;
@@ -187,14 +182,15 @@ int History(const HistoryOptions& options) {
     // The lists of the whole file tell what is provisional and what the
     // chart draws.
     Analysis analysis;
-    if ((json || !options.chart.empty()) && !ListResult(history, thirdSeries, &analysis, &error)) {
+    if ((forms.json || !options.chart.empty()) &&
+        !ListResult(history, thirdSeries, &analysis, &error)) {
         return Fail(options.input + ": " + error);
     }
     const std::string csv =
-        json ? HistoryJson(options.input, history, third, rows, rowCount,
-                           ProvisionalRows(rows, rowCount, analysis.strokeEndpoints,
-                                           analysis.segmentExtremes))
-             : HistoryCsv(history, rows, rowCount);
+        forms.json ? HistoryJson(options.input, history, third, rows, rowCount,
+                                 ProvisionalRows(rows, rowCount, analysis.strokeEndpoints,
+                                                 analysis.segmentExtremes))
+                   : HistoryCsv(history, rows, rowCount);
     std::string chart;
     if (!options.chart.empty()) {
         std::string warning;
@@ -203,7 +199,7 @@ int History(const HistoryOptions& options) {
             readers::Utf8Name(readers::PathOf(options.input).filename()) + ", as of each bar",
             history, analysis, rows, rowCount, &warning);
         if (!warning.empty()) std::fprintf(stderr, "strokeseg: %s\n", warning.c_str());
-        chart = page ? chart::RenderChartHtml(input) : chart::RenderChartSvg(input);
+        chart = forms.page ? chart::RenderChartHtml(input) : chart::RenderChartSvg(input);
     }
 
     std::string zoneCsv;

@@ -1,6 +1,8 @@
 #include "output_paths.h"
 
+#include "chart_file.h"
 #include "output_file.h"
+#include "result_formats.h"
 
 namespace strokeseg::cli {
 
@@ -24,6 +26,14 @@ bool CheckOutputPaths(const std::string& input, const std::vector<NamedOutput>& 
         }
     }
     return true;
+}
+
+bool ChooseOutputs(const std::string& input, const std::string& output, bool jsonAsked,
+                   const std::string& chart, const std::vector<NamedOutput>& outputs,
+                   OutputForms* forms, std::string* error) {
+    return ChooseJson(output, jsonAsked, &forms->json, error) &&
+           CheckOutputPaths(input, outputs, error) &&
+           (chart.empty() || ChartNameIsPage(chart, &forms->page, error));
 }
 
 }  // namespace strokeseg::cli
