@@ -233,8 +233,26 @@ TEST(StrokePaths, TheForcedPathIsTakenForEveryLength) {
     EXPECT_STREQ(strokeseg::kStrokePaths[forced].name, asked);
     const strokeseg::StrokePath expected =
         strokeseg::RunnableStrokePath(static_cast<strokeseg::StrokePath>(forced));
-    for (int32_t n : {1, 100, 3999, 4000, 1000000})
+    for (int32_t n : {1, 100, 176, 177, 1000000})
         EXPECT_EQ(strokeseg::BestStrokePath(n), expected) << n;
+}
+
+// The system's record of the processor's features, which the paths are
+// chosen by, says what the processor itself says.
+TEST(StrokePaths, TheSystemAndTheProcessorAgreeOnAvx2) {
+    EXPECT_EQ(strokeseg::SystemReportsAvx2(), strokeseg::ProcessorReportsAvx2());
+    EXPECT_EQ(strokeseg::CpuHasAvx2(), strokeseg::ProcessorReportsAvx2());
+}
+
+// Unforced, a series takes the fastest path whose round of lanes it holds:
+// the warm-up, the bar of the guess and sixteen bars a lane.
+TEST(StrokePaths, TheFastestPathThatFitsIsTaken) {
+    if (std::getenv("STROKESEG_SIMD") != nullptr) GTEST_SKIP() << "a path is forced";
+    const strokeseg::StrokePath widest = strokeseg::RunnableStrokePath(strokeseg::StrokePathAvx2);
+    EXPECT_EQ(strokeseg::BestStrokePath(1000000), widest);
+    EXPECT_EQ(strokeseg::BestStrokePath(1000), widest);
+    EXPECT_EQ(strokeseg::BestStrokePath(49 + 16 * strokeseg::LanesOf(widest)), widest);
+    EXPECT_EQ(strokeseg::BestStrokePath(112), strokeseg::StrokePathScalar);
 }
 
 // Long series, whose segment extremes fill the polyline's small buffer of

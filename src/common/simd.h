@@ -17,8 +17,16 @@
 namespace strokeseg {
 
 // True when the processor has AVX2 and the system saves the 256-bit
-// registers. Asked afresh on every call (two cpuid and an xgetbv): the
-// plug-in keeps no state between calls.
+// registers. Asked afresh on every call, since the plug-in keeps no state
+// between calls: of the system where it keeps the answer (Windows 10 on,
+// glibc), else of the processor.
 bool CpuHasAvx2() noexcept;
+
+// The processor's own answer, by cpuid and xgetbv.
+bool ProcessorReportsAvx2() noexcept;
+
+// The system's record of it: glibc's, or Windows' from Windows 10 on; false
+// where the system keeps none.
+bool SystemReportsAvx2() noexcept;
 
 }  // namespace strokeseg

@@ -34,9 +34,9 @@ int32_t ReadForcedPath() {
 }  // namespace
 
 const StrokePathEntry kStrokePaths[kStrokePathCount] = {
-    {"scalar", 0, 0, &Always, nullptr},
-    {"sse2", 4, 0, &TargetHasSse2, &RunStrokeLanesSse2},
-    {"avx2", 8, 4000, &CpuHasAvx2, &RunStrokeLanesAvx2},
+    {"scalar", 0, &Always, nullptr},
+    {"sse2", 4, &TargetHasSse2, &RunStrokeLanesSse2},
+    {"avx2", 8, &CpuHasAvx2, &RunStrokeLanesAvx2},
 };
 
 StrokePath RunnableStrokePath(StrokePath path) noexcept {
@@ -62,7 +62,9 @@ StrokePath BestStrokePath(int32_t dataLen) noexcept {
     const int32_t forced = ForcedStrokePath();
     if (forced >= 0) return RunnableStrokePath(static_cast<StrokePath>(forced));
     for (int32_t p = kStrokePathCount - 1; p > 0; --p) {
-        if (dataLen >= kStrokePaths[p].fromBars && kStrokePaths[p].runs()) {
+        // The warm-up, the bar of the guess and a shortest chunk per lane.
+        const int32_t roundFits = kStrokeWarmUp + 1 + kStrokeMinChunk * kStrokePaths[p].lanes;
+        if (dataLen >= roundFits && kStrokePaths[p].runs()) {
             return static_cast<StrokePath>(p);
         }
     }

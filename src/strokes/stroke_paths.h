@@ -24,11 +24,6 @@ constexpr int32_t kStrokePathCount = 3;
 struct StrokePathEntry {
     const char* name;  // as STROKESEG_SIMD names it
     int32_t lanes;     // 0: the scalar machine alone
-    // Chosen by itself from this many bars on: asking the processor costs a
-    // few hundred cycles on bare metal, but a trap into the hypervisor (over
-    // a microsecond each) in a virtual machine, more than the wider lanes
-    // save on short series.
-    int32_t fromBars;
     bool (*runs)() noexcept;  // whether this processor and build run it
     bool (*runLanes)(const StrokeLaneRound& round) noexcept;  // null for the scalar machine
 };
@@ -49,7 +44,8 @@ StrokePath RunnableStrokePath(StrokePath path) noexcept;
 int32_t ForcedStrokePath() noexcept;
 
 // The path function 1 takes for dataLen bars: the forced one, else the
-// fastest this processor runs whose fromBars dataLen reaches.
+// fastest this processor runs, where a round of its lanes fits into dataLen
+// bars (the processor is not asked for series too short for any lanes).
 StrokePath BestStrokePath(int32_t dataLen) noexcept;
 
 }  // namespace strokeseg

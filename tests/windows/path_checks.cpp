@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cases/core_cases.h"
+#include "common/simd.h"
 #include "host_checks.h"
 #include "plugin_loading.h"
 #include "reference/reference_model.h"
@@ -48,6 +49,13 @@ void CheckStrokePaths(const HostSetup& setup, CheckLog* log) {
         names += std::string(names.empty() ? "" : ", ") + strokeseg::kStrokePaths[p].name;
     }
     const auto pathCount = static_cast<int>(paths.size());
+    // The system's record of the processor's features says what the
+    // processor itself says.
+    const bool system = strokeseg::SystemReportsAvx2();
+    const bool processor = strokeseg::ProcessorReportsAvx2();
+    Expect(log, system == processor && strokeseg::CpuHasAvx2() == processor,
+           std::string("AVX2: the system says ") + (system ? "yes" : "no") + ", the processor " +
+               (processor ? "yes" : "no"));
     auto nameOf = [&](int p) { return std::string(strokeseg::kStrokePaths[paths[p]].name); };
 
     for (const StrokeCase& c : StrokeCases()) {
