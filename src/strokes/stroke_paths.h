@@ -22,8 +22,8 @@ enum StrokePath : int32_t {
 constexpr int32_t kStrokePathCount = 3;
 
 struct StrokePathEntry {
-    const char* name;  // as STROKESEG_SIMD names it
-    int32_t lanes;     // 0: the scalar machine alone
+    const char* name;         // as STROKESEG_SIMD names it
+    int32_t lanes;            // 0: the scalar machine alone
     bool (*runs)() noexcept;  // whether this processor and build run it
     bool (*runLanes)(const StrokeLaneRound& round) noexcept;  // null for the scalar machine
 };
