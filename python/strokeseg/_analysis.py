@@ -348,8 +348,9 @@ def analyze(high: SeriesLike, low: SeriesLike, third: Optional[SeriesLike] = Non
     marks = np.empty(len(high32), np.float32)
     line = np.empty(len(high32), np.float32)
     stroke_table, segment_table = batch_tables(high32, low32, third32, marks, line)
-    marks = filled(marks, fill, stroke_bars(stroke_table, len(marks)))
-    line = filled(line, fill, line_bars(segment_table))
+    if not no_fill(fill):
+        marks = filled(marks, fill, stroke_bars(stroke_table, len(marks)))
+        line = filled(line, fill, line_bars(segment_table))
     return Analysis(marks, line, stroke_table, segment_table, index)
 
 
