@@ -7,13 +7,13 @@ namespace {
 
 using strokeseg::zones::CalcZoneBand;
 
+#define STROKESEG_ZONE_ENTRY(number, level, bound) \
+    {number, &CalcZoneBand<level, &strokeseg_zone::bound>},
 const FuncTableEntry kZoneTable[] = {
-    {1, &CalcZoneBand<STROKESEG_STROKE, &strokeseg_zone::zg>},
-    {2, &CalcZoneBand<STROKESEG_STROKE, &strokeseg_zone::zd>},
-    {3, &CalcZoneBand<STROKESEG_SEGMENT, &strokeseg_zone::zg>},
-    {4, &CalcZoneBand<STROKESEG_SEGMENT, &strokeseg_zone::zd>},
+    STROKESEG_ZONE_FUNCTIONS(STROKESEG_ZONE_ENTRY)  // functions 1 to 4
     {0, nullptr},
 };
+#undef STROKESEG_ZONE_ENTRY
 static_assert(sizeof(kZoneTable) == 5 * sizeof(FuncTableEntry), "five packed entries");
 
 }  // namespace

@@ -198,21 +198,10 @@ void STROKESEG_CDECL CalcZoneBand(int32_t dataLen, float* out, const float* high
     }
 }
 
-template void STROKESEG_CDECL CalcZoneBand<STROKESEG_STROKE, &strokeseg_zone::zg>(int32_t, float*,
-                                                                                  const float*,
-                                                                                  const float*,
-                                                                                  const float*);
-template void STROKESEG_CDECL CalcZoneBand<STROKESEG_STROKE, &strokeseg_zone::zd>(int32_t, float*,
-                                                                                  const float*,
-                                                                                  const float*,
-                                                                                  const float*);
-template void STROKESEG_CDECL CalcZoneBand<STROKESEG_SEGMENT, &strokeseg_zone::zg>(int32_t, float*,
-                                                                                   const float*,
-                                                                                   const float*,
-                                                                                   const float*);
-template void STROKESEG_CDECL CalcZoneBand<STROKESEG_SEGMENT, &strokeseg_zone::zd>(int32_t, float*,
-                                                                                   const float*,
-                                                                                   const float*,
-                                                                                   const float*);
+#define STROKESEG_ZONE_BAND(number, level, bound)                              \
+    template void STROKESEG_CDECL CalcZoneBand<level, &strokeseg_zone::bound>( \
+        int32_t, float*, const float*, const float*, const float*);
+STROKESEG_ZONE_FUNCTIONS(STROKESEG_ZONE_BAND)
+#undef STROKESEG_ZONE_BAND
 
 }  // namespace strokeseg::zones

@@ -24,4 +24,11 @@ template <int32_t Level, float strokeseg_zone::*Bound>
 void STROKESEG_CDECL CalcZoneBand(int32_t dataLen, float* out, const float* high, const float* low,
                                   const float* third);
 
+// X(number, level, bound) for every function, in table order.
+#define STROKESEG_ZONE_FUNCTIONS(X) \
+    X(1, STROKESEG_STROKE, zg)      \
+    X(2, STROKESEG_STROKE, zd)      \
+    X(3, STROKESEG_SEGMENT, zg)     \
+    X(4, STROKESEG_SEGMENT, zd)
+
 }  // namespace strokeseg::zones
