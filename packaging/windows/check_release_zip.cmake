@@ -52,6 +52,14 @@ if(NOT contents STREQUAL expected)
   message(FATAL_ERROR "${name}.zip holds '${contents}', expected '${expected}'")
 endif()
 
+# Notepad on a Chinese Windows before Windows 10 reads a text without the
+# UTF-8 byte order mark in the system's code page, and the notes' Chinese
+# comes out garbled.
+file(READ ${unpacked}/${name}/INSTALL.txt start LIMIT 3 HEX)
+if(NOT start STREQUAL "efbbbf")
+  message(FATAL_ERROR "INSTALL.txt in ${name}.zip does not start with the UTF-8 byte order mark")
+endif()
+
 set(build_x86 ${X86_BUILD})
 set(build_x64 ${X64_BUILD})
 foreach(width x86 x64)
