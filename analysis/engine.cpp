@@ -395,6 +395,25 @@ void FeedForming(Engine* engine, int32_t t) {
     engine->fedFinal = FeedStrokeBar(&engine->fed, t, engine->lastHigh, engine->lastLow).finalized;
 }
 
+// Feeds the forming bar t (not bar 0) again at its new values: engine->fed
+// holds the sealed state with the bar fed at its values before. Besides
+// merging, feeding a bar only closes the open merged bar or not, and the
+// merged bar it closes, with the window that ends there, is the sealed
+// state's own, whatever the bar's values. So where the bar closes it again,
+// or is merged into it again, the endpoint choice and what it made final
+// stay, and only the open merged bar is new.
+void RefeedForming(Engine* engine, int32_t t) {
+    StrokeMachine* fed = &engine->fed;
+    // Only a bar that closed the merged bar before it opens one of its own.
+    const bool closedBefore = fed->open.firstBar == t;
+    fed->open = engine->sealed.open;
+    MergedBar closed;
+    const bool closes = MergeBar(&fed->open, t, engine->lastHigh, engine->lastLow, &closed);
+    if (closes == closedBefore) return;
+    fed->choice = engine->sealed.choice;
+    engine->fedFinal = closes ? CloseMergedBar(&fed->choice, closed).finalized : kNoEndpoint;
+}
+
 // The bars of a whole series sealed by function 1's stroke pass rather than
 // one at a time: the endpoints it made final are what it wrote, in bar order,
 // and their kinds alternate, the last of them opposite to the machine's last
@@ -611,8 +630,11 @@ void UpdateLastBar(Engine* engine, float high, float low, float third) {
     engine->lastLow = low;
     engine->lastThird = third;
     const int32_t t = engine->bars - 1;
-    if (t > 0) engine->fed = engine->sealed;
-    FeedForming(engine, t);
+    if (t > 0) {
+        RefeedForming(engine, t);
+    } else {
+        FeedForming(engine, t);
+    }
     Evaluate(engine);
     --engine->callsWithRoom;
 }
