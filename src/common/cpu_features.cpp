@@ -5,7 +5,14 @@
 #include <windows.h>
 #elif defined(__has_include)
 #if __has_include(<sys/platform/x86.h>)
+#if defined(__clang__)
+// The header is C: it names C's _Bool, which clang++ does not know.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define STROKESEG_GLIBC_CPU_FEATURES 1
 #endif
 #endif
