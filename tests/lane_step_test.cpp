@@ -34,12 +34,14 @@ struct OneLane {
     static void StoreF(float* p, F v) { *p = v; }
     static void StoreI(int32_t* p, I v) { *p = v; }
     static F Zero() { return 0.0f; }
+    static F AllOnes() { return FloatOf(~0u); }
     static I ZeroI() { return 0; }
     static I Set1I(int32_t v) { return v; }
     static F CastF(I v) { return FloatOf(static_cast<uint32_t>(v)); }
     static I CastI(F v) { return static_cast<I>(BitsOf(v)); }
     static F And(F a, F b) { return FloatOf(BitsOf(a) & BitsOf(b)); }
     static F Or(F a, F b) { return FloatOf(BitsOf(a) | BitsOf(b)); }
+    static F Xor(F a, F b) { return FloatOf(BitsOf(a) ^ BitsOf(b)); }
     static F AndNot(F a, F b) { return FloatOf(~BitsOf(a) & BitsOf(b)); }
     static F Select(F m, F a, F b) { return On(m) ? a : b; }
     static F CmpGe(F a, F b) { return Mask(a >= b); }

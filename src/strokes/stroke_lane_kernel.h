@@ -18,6 +18,16 @@
 
 #include "strokes/stroke_lanes.h"
 
+// The steps of a block written out one after the other: in a loop, each
+// step's place among the cells and in the word of bits is worked out at run
+// time (written out, function 1 took 0.88 to 0.90 of its time at 10^4 and
+// 10^5 bars).
+#if defined(__GNUC__)
+#define STROKESEG_EVERY_STEP_OF_A_BLOCK _Pragma("GCC unroll 8")
+#else
+#define STROKESEG_EVERY_STEP_OF_A_BLOCK
+#endif
+
 namespace strokeseg {
 namespace {
 
@@ -107,11 +117,10 @@ inline typename V::F LaneStep(LaneState<V>* state, typename V::F h, typename V::
     const F included = V::Or(V::And(reachesHigh, reachesLow), inside);
 
     // The window that closing the open bar completes (where the bar is not
-    // included): the middle is a top when it lies above its predecessor and
-    // the open bar lies below it, a bottom the other way round.
-    const F isTop = V::AndNot(included, V::AndNot(s.up, s.above));
-    const F isBottom = V::AndNot(included, V::AndNot(s.above, s.up));
-    const F fractal = V::Or(isTop, isBottom);
+    // included) holds a fractal where the middle lies on one side of its
+    // predecessor and the open bar on the other: a top where the middle
+    // lies above.
+    const F fractal = V::AndNot(included, V::Xor(s.up, s.above));
     const F value = V::Select(s.above, s.middleHigh, s.middleLow);
     const I markBar = s.openBefore;
 
@@ -119,28 +128,27 @@ inline typename V::F LaneStep(LaneState<V>* state, typename V::F h, typename V::
     // kind: four merged bars of distance, or three and a span of four bars
     // from the first bar of the last endpoint's middle (markBar - lastBefore
     // is one more than that span).
-    const F same = V::Select(s.top, isTop, isBottom);
+    const F opposite = V::Xor(s.top, s.above);
     const F reaches =
         V::Select(s.above, V::CmpGe(value, s.lastValue), V::CmpGe(s.lastValue, value));
-    // The distance is at most kFarEnough, so the span counts as one more
-    // merged bar of distance (a mask of all ones is -1).
+    // The span counts as one more merged bar of distance (a mask of all
+    // ones is -1).
     const I spans = V::CmpGtI(V::SubI(markBar, s.lastBefore), V::Set1I(4));
     const F farEnough = V::CastF(V::CmpGtI(V::SubI(s.distance, spans), V::Set1I(kFarEnough - 1)));
-    const F accept = V::And(fractal, V::Select(same, reaches, farEnough));
-    const F madeFinal = V::AndNot(same, accept);
+    const F accept = V::And(fractal, V::Select(opposite, farEnough, reaches));
+    const F madeFinal = V::And(opposite, accept);
     *lastBar = s.lastMark;
     *lastValue = s.lastValue;
 
-    s.top = V::Select(accept, isTop, s.top);
+    s.top = V::Select(accept, s.above, s.top);
     s.lastValue = V::Select(accept, value, s.lastValue);
     s.lastMark = V::SelectI(accept, markBar, s.lastMark);
     s.lastBefore = V::SelectI(accept, s.middleBefore, s.lastBefore);
-    // Counted up to kFarEnough: from 0 at an accepted endpoint, 1 once its
-    // bar has become the window's left bar.
-    const I distance = V::CastI(V::AndNot(accept, V::CastF(s.distance)));
-    const I grows =
-        V::CastI(V::AndNot(included, V::CastF(V::CmpGtI(V::Set1I(kFarEnough), distance))));
-    s.distance = V::SubI(distance, grows);
+    // From 0 at an accepted endpoint, 1 once its bar has become the
+    // window's left bar; not held at kFarEnough, as every distance from
+    // there on is far enough (SaveLanes holds it there).
+    s.distance = V::SubI(V::CastI(V::AndNot(accept, V::CastF(s.distance))),
+                         V::CastI(V::AndNot(included, V::AllOnes())));
 
     // The closed bar becomes the middle; the bar opens a new merged bar.
     s.middleHigh = V::Select(included, s.middleHigh, s.openHigh);
@@ -148,13 +156,14 @@ inline typename V::F LaneStep(LaneState<V>* state, typename V::F h, typename V::
     s.middleBefore = V::SelectI(included, s.middleBefore, s.openBefore);
     s.above = V::Select(included, s.above, s.up);
 
-    // Merging: up keeps the larger high and low, down the smaller.
-    const F mergedHigh = V::Select(s.up, V::Max(h, s.openHigh), V::Min(h, s.openHigh));
-    const F mergedLow = V::Select(s.up, V::Max(l, s.openLow), V::Min(l, s.openLow));
-    s.openHigh = V::Select(included, mergedHigh, h);
-    s.openLow = V::Select(included, mergedLow, l);
-    s.openBefore = V::SelectI(included, s.openBefore, barBefore);
+    // Merging: up keeps the larger high and low, down the smaller. A bar
+    // that opens a merged bar lies strictly above or strictly below the
+    // open one (else it would be included), so that the larger of both
+    // values (above) or the smaller (below) is the bar's own.
     s.up = V::Select(included, s.up, reachesHigh);
+    s.openHigh = V::Select(s.up, V::Max(h, s.openHigh), V::Min(h, s.openHigh));
+    s.openLow = V::Select(s.up, V::Max(l, s.openLow), V::Min(l, s.openLow));
+    s.openBefore = V::SelectI(included, s.openBefore, barBefore);
     return madeFinal;
 }
 
@@ -190,7 +199,7 @@ void SaveLanes(const LaneState<V>& s, StrokeMachine* machines) {
         m.choice.middleSide = above[k] ? SideAbove : SideBelow;
         m.choice.last = StrokeEndpoint{top[k] ? FractalTop : FractalBottom, lastMark[k],
                                        lastValue[k], lastBefore[k] + 1};
-        m.choice.distance = distance[k];
+        m.choice.distance = distance[k] < kFarEnough ? distance[k] : kFarEnough;
     }
 }
 
@@ -215,6 +224,7 @@ inline void LaneBlock(LaneState<V>* state, const float* const* highs, const floa
     state->sawNaN = sawNaN;
     int32_t* const lastBars = round.lastBars;
     float* const lastValues = round.lastValues;
+    STROKESEG_EVERY_STEP_OF_A_BLOCK
     for (int u = 0; u < kLanes; ++u) {
         I lastBar;
         F lastValue;

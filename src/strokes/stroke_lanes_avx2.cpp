@@ -29,6 +29,7 @@ struct Avx2 {
     static I CastI(F v) { return _mm256_castps_si256(v); }
     static F And(F a, F b) { return _mm256_and_ps(a, b); }
     static F Or(F a, F b) { return _mm256_or_ps(a, b); }
+    static F Xor(F a, F b) { return _mm256_xor_ps(a, b); }
     static F AndNot(F a, F b) { return _mm256_andnot_ps(a, b); }  // ~a & b
     // Every mask is all ones or all zeros, so its sign bit decides.
     static F Select(F m, F a, F b) { return _mm256_blendv_ps(b, a, m); }

@@ -27,6 +27,7 @@ struct Sse2 {
     static I CastI(F v) { return _mm_castps_si128(v); }
     static F And(F a, F b) { return _mm_and_ps(a, b); }
     static F Or(F a, F b) { return _mm_or_ps(a, b); }
+    static F Xor(F a, F b) { return _mm_xor_ps(a, b); }
     static F AndNot(F a, F b) { return _mm_andnot_ps(a, b); }  // ~a & b
     static F Select(F m, F a, F b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
     // Ordered compares: false on NaN.
