@@ -220,7 +220,9 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     strokeseg::cli::InstallTemporaryFileCleanup();
     try {
-        return strokeseg::cli::Run(argc, argv);
+        const int code = strokeseg::cli::Run(argc, argv);
+        strokeseg::cli::CloseReplacedFiles();
+        return code;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "strokeseg: out of memory; nothing was written\n");
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "native_path.h"
 
@@ -19,6 +21,9 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -77,6 +82,8 @@ std::string ReplaceFile(const std::string& from, const std::string& to) {
 }
 void RemoveName(const char* path) { _wunlink(PathOf(path).wstring().c_str()); }
 bool DescriptorIsOpen(int) { return false; }  // no name stands for a descriptor
+int HoldReplaced(const std::string&) { return -1; }
+void CloseReplaced(const std::vector<int>&) {}
 // NUL, CON, PRN, AUX, COM1-9 and LPT1-9 in any case and folder: Windows
 // opens the device, in which no file can be put in place. (With an
 // extension some versions of Windows take them for devices and others for
@@ -123,6 +130,88 @@ std::string ReplaceFile(const std::string& from, const std::string& to) {
 }
 void RemoveName(const char* path) { unlink(path); }
 bool DescriptorIsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+// A file replaced by a result is freed when its last reference goes: with
+// the name gone, that is at once, in the rename. Freeing a file of hundreds
+// of megabytes takes a good part of a second (the kernel drops its cached
+// pages and frees, on a file system mounted with online discard also
+// discards, every block), so such a file is held open across the rename
+// and its last reference given to a helper process at the end.
+constexpr long long kReplacedHeld = 8LL << 20;
+
+// A reference to the file at path when it is a regular file large enough
+// to be worth holding; -1 otherwise.
+int HoldReplaced(const std::string& path) {
+#if defined(__linux__)
+    const int fd = open(path.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
+    struct stat status;
+    if (fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size >= kReplacedHeld) {
+        return fd;
+    }
+    if (fd >= 0) close(fd);
+#else
+    (void)path;
+#endif
+    return -1;
+}
+
+// Closes every descriptor but those of keep (sorted, below limit); for a
+// forked child, so only calls that are safe there.
+void CloseAllBut(const std::vector<int>& keep, int limit) {
+    int from = 0;
+    for (size_t i = 0; i <= keep.size(); ++i) {
+        const bool last = i == keep.size();
+        const int to = last ? limit - 1 : keep[i] - 1;
+#if defined(SYS_close_range)
+        if (from <= to && syscall(SYS_close_range, static_cast<unsigned>(from),
+                                  last ? ~0u : static_cast<unsigned>(to), 0u) == 0) {
+            from = to + 2;
+            continue;
+        }
+#endif
+        for (int fd = from; fd <= to; ++fd) close(fd);
+        from = to + 2;
+    }
+}
+
+// Closes the held files of replaced results. A forked helper takes the last
+// references: this process closes its own and ends without waiting, while
+// the helper, holding no other descriptor (a pipe that reads this run's
+// output sees its end at once), closes them once this process has let go
+// of them, and the kernel frees them there. Without a helper they are
+// closed here.
+void CloseReplaced(const std::vector<int>& held) {
+    if (held.empty()) return;
+    int gate[2] = {-1, -1};
+    if (pipe(gate) == 0) {
+        std::vector<int> keep = held;
+        keep.push_back(gate[0]);
+        std::sort(keep.begin(), keep.end());
+        struct rlimit files;
+        const int limit = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                              ? static_cast<int>(std::min<rlim_t>(files.rlim_cur, 1 << 20))
+                              : 1 << 16;
+        // No signal reaches the helper before it has dropped this run's
+        // handlers, which remove temporary files.
+        sigset_t all, previous;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous);
+        if (fork() == 0) {
+            for (const int handled : {SIGINT, SIGTERM, SIGHUP}) signal(handled, SIG_DFL);
+            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+            CloseAllBut(keep, limit);
+            char byte;
+            while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            _exit(0);  // the held files go with it
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        close(gate[0]);
+    }
+    for (const int fd : held) close(fd);
+    if (gate[1] >= 0) close(gate[1]);  // now the helper's references are the last
+}
 #endif
 
 std::string Reason() { return std::strerror(errno); }
@@ -250,6 +339,9 @@ bool DescriptorOf(const fs::path& path, int* fd) {
 // Links followed before a destination is taken for a loop, as the system
 // itself counts.
 constexpr int kMostLinks = 40;
+
+// The files that results replaced, held until CloseReplacedFiles.
+std::vector<int> replacedFiles;
 
 }  // namespace
 
@@ -400,11 +492,14 @@ bool PendingFile::Commit(std::string* error) {
         return true;
     }
     if (temporary_.empty()) return true;
+    const int replaced = HoldReplaced(path_);
     if (const std::string reason = ReplaceFile(temporary_, path_); !reason.empty()) {
+        if (replaced >= 0) CloseFile(replaced);
         *error = path_ + ": cannot put the result in place: " + reason;
         Discard();
         return false;
     }
+    if (replaced >= 0) replacedFiles.push_back(replaced);
     temporary_.clear();
     ReleaseSlot(slot_);
     slot_ = -1;
@@ -425,6 +520,11 @@ void PendingFile::Discard() {
     }
     ReleaseSlot(slot_);
     slot_ = -1;
+}
+
+void CloseReplacedFiles() {
+    CloseReplaced(replacedFiles);
+    replacedFiles.clear();
 }
 
 bool WriteStandardOutput(std::string_view content, std::string* error) {

@@ -63,6 +63,12 @@ class PendingFile {
 // file-size limit is a write error.
 void InstallTemporaryFileCleanup();
 
+// Lets go of the files that committed results replaced, at the end of a
+// run. A large one is freed by a short-lived helper process after this one
+// has ended, so that the run does not wait for the kernel to free it; the
+// result is in place and on disk before.
+void CloseReplacedFiles();
+
 // True for the output names that mean standard output: "" and "-".
 inline bool IsStandardOutput(const std::string& path) { return path.empty() || path == "-"; }
 

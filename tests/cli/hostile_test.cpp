@@ -185,6 +185,62 @@ TEST(Hostile, DestinationsKeepTheirNamesAndPermissions) {
     EXPECT_FALSE(HasTemporary(folder));
 }
 
+// The processes that hold the file of inode (of device) open, by their
+// descriptors in /proc.
+std::vector<long> HoldersOf(dev_t device, ino_t inode) {
+    std::vector<long> holders;
+    std::error_code code;
+    for (const auto& process : fs::directory_iterator("/proc", code)) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code listCode;
+        for (const auto& fd : fs::directory_iterator(process.path() / "fd", listCode)) {
+            struct stat status;
+            if (stat(fd.path().c_str(), &status) == 0 && status.st_dev == device &&
+                status.st_ino == inode) {
+                holders.push_back(std::stol(name));
+                break;
+            }
+        }
+    }
+    return holders;
+}
+
+// A large earlier result is let go of by a helper after the run: the new
+// result is in place when the run ends, and the old file is not held open
+// for long by anyone, nor by a helper that holds the run's other files.
+TEST(Hostile, ALargeReplacedResultIsReleasedAfterTheRun) {
+    ScratchFolder folder;
+    const std::string input = folder.Write("p.csv", CsvText(SwingBars(50)));
+    const ToolRun csv = RunTool({"analyze", input});
+    const ToolRun json = RunTool({"analyze", input, "--json"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+
+    for (const auto& [name, expected] :
+         {std::pair{"large.csv", csv.out}, {"large.json", json.out}}) {
+        SCOPED_TRACE(name);
+        const std::string output = folder.Write(name, std::string(9 << 20, 'x'));
+        struct stat old;
+        ASSERT_EQ(stat(output.c_str(), &old), 0);
+        const std::string zones = folder.Write("zones.csv", std::string(9 << 20, 'z'));
+        struct stat oldZones;
+        ASSERT_EQ(stat(zones.c_str(), &oldZones), 0);
+        const ToolRun run = RunTool({"analyze", input, "-o", output, "--zones", zones});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadFile(output), expected);
+        EXPECT_EQ(ReadFile(zones).substr(0, 6), "level,");
+        EXPECT_FALSE(HasTemporary(folder));
+        bool released = false;
+        for (int wait = 0; wait < 1000 && !released; ++wait) {
+            released = HoldersOf(old.st_dev, old.st_ino).empty() &&
+                       HoldersOf(oldZones.st_dev, oldZones.st_ino).empty();
+            if (!released) usleep(10000);
+        }
+        EXPECT_TRUE(released) << "the replaced files are still held 10 s after the run";
+    }
+}
+
 // Destinations that are no plain file, in every command: a name that stands
 // for an open descriptor is written through it, where the shell's
 // redirection left it (appending, after what came before); a named pipe and
