@@ -108,9 +108,10 @@ strokeseg::chart::ChartInput ChartInputFor(const ChartRequest& request, const st
             shift(zone.firstBar), shift(zone.lastBar), zone.zd, zone.zg, zone.ended != 0,
             zone.provisional != 0});
     }
-    const auto& held = analysis.heldSegmentExtreme;
-    if (held && static_cast<size_t>(held->bar) >= first) {
-        input.heldSegmentExtreme = PointOf(*held, first);
+    // Only the chart shows the extreme that function 2 holds back at the end.
+    Extreme held{};
+    if (HeldSegmentExtreme(analysis.strokes, &held) && static_cast<size_t>(held.bar) >= first) {
+        input.heldSegmentExtreme = PointOf(held, first);
     }
     return input;
 }

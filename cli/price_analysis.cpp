@@ -57,9 +57,6 @@ bool ListResult(const readers::PriceHistory& history, const float* third, Analys
                                zones + strokeseg_lists_zone_count(lists, level));
     }
     strokeseg_lists_free(lists);
-    Extreme held{};
-    analysis->heldSegmentExtreme.reset();
-    if (HeldSegmentExtreme(analysis->strokes, &held)) analysis->heldSegmentExtreme = held;
     return true;
 }
 

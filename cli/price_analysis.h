@@ -2,7 +2,6 @@
 // series, function 2 on its output, both through the library's table.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,6 @@ struct Analysis {
     std::vector<float> segments;  // out of function 2
     std::vector<Extreme> strokeEndpoints;
     std::vector<Extreme> segmentExtremes;
-    // The segment extreme held back at the end, when function 2 holds one.
-    std::optional<Extreme> heldSegmentExtreme;
     // The pivot zones of both lists, stroke level first, each in bar order.
     std::vector<strokeseg_zone> zones;
 };
@@ -39,7 +36,7 @@ const float* ThirdSeriesOf(const readers::PriceHistory& history, ThirdSeries thi
 
 // Every stroke endpoint on bars 1 to n - 2 (the first and the last bar carry
 // the third series, not endpoints), whatever its value, every extreme of the
-// segment line, oldest first, the zones and the held extreme, from the
+// segment line, oldest first, and the zones, from the
 // analysis library; when analysis holds no series yet, both series from it
 // as well (equal to function 1's and function 2's). False with a message
 // when there is no memory for them.

@@ -109,15 +109,15 @@ void CheckAgainstCore(const PriceHistory& h) {
 
     // The extreme held back at the end is a mark past the last written
     // extreme, of the other kind, which function 2 did not write.
-    if (const auto& held = analysis.heldSegmentExtreme) {
-        const auto bar = static_cast<size_t>(held->bar);
+    if (Extreme held{}; HeldSegmentExtreme(analysis.strokes, &held)) {
+        const auto bar = static_cast<size_t>(held.bar);
         ASSERT_LT(bar, strokes.size());
-        EXPECT_EQ(held->value, strokes[bar]);
+        EXPECT_EQ(held.value, strokes[bar]);
         EXPECT_EQ(written[bar], 0.0f);
-        EXPECT_TRUE(held->provisional);
+        EXPECT_TRUE(held.provisional);
         if (!extremes.empty()) {
-            EXPECT_GT(held->bar, extremes.back().bar);
-            EXPECT_NE(held->kind, extremes.back().kind);
+            EXPECT_GT(held.bar, extremes.back().bar);
+            EXPECT_NE(held.kind, extremes.back().kind);
         }
     }
 }
