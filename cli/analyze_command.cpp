@@ -67,6 +67,8 @@ int Analyze(const AnalyzeOptions& options) {
     // committed is removed when its PendingFile goes, on every way out.
     PendingFile resultFile, chartFile, zonesFile;
     const bool toFile = !IsStandardOutput(options.output);
+    const std::string zoneTable =
+        options.zones.empty() ? std::string() : ZoneTableCsv(read.history, analysis.zones);
     std::string standardOutput;
     bool ok = !toFile || resultFile.Open(options.output, &error);
     if (ok && table) {
@@ -82,13 +84,15 @@ int Analyze(const AnalyzeOptions& options) {
         } else {
             WriteAnalysisCsv(read.history, analysis, &result);
         }
-        ok = result.Finish() && (!toFile || resultFile.Close(&error));
+        ok = result.Finish();
     }
+    // Everything is made: the bars and the series go back to the system
+    // while the disk still takes the result, not after it.
+    read = readers::PriceRead();
+    analysis = Analysis();
+    if (ok && table && toFile) ok = resultFile.Close(&error);
     if (ok && !options.chart.empty()) ok = chartFile.WriteWhole(options.chart, chart, &error);
-    if (ok && !options.zones.empty()) {
-        ok =
-            zonesFile.WriteWhole(options.zones, ZoneTableCsv(read.history, analysis.zones), &error);
-    }
+    if (ok && !options.zones.empty()) ok = zonesFile.WriteWhole(options.zones, zoneTable, &error);
     ok = ok && resultFile.Commit(&error) && chartFile.Commit(&error) && zonesFile.Commit(&error);
     if (!ok) return Fail(error);
     if (table && !toFile && !WriteStandardOutput(standardOutput, &error)) return Fail(error);
