@@ -406,9 +406,12 @@ void RefeedForming(Engine* engine, int32_t t) {
     StrokeMachine* fed = &engine->fed;
     // Only a bar that closed the merged bar before it opens one of its own.
     const bool closedBefore = fed->open.firstBar == t;
-    fed->open = engine->sealed.open;
+    // Merged in a copy: its fields read back from a record just stored whole
+    // would wait for the store.
+    OpenMergedBar open = engine->sealed.open;
     MergedBar closed;
-    const bool closes = MergeBar(&fed->open, t, engine->lastHigh, engine->lastLow, &closed);
+    const bool closes = MergeBar(&open, t, engine->lastHigh, engine->lastLow, &closed);
+    fed->open = open;
     if (closes == closedBefore) return;
     fed->choice = engine->sealed.choice;
     engine->fedFinal = closes ? CloseMergedBar(&fed->choice, closed).finalized : kNoEndpoint;
