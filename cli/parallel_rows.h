@@ -16,6 +16,10 @@
 
 namespace strokeseg::cli {
 
+// The cores that this process may run on (those its affinity allows, where
+// the system tells), at least 1.
+size_t UsableCores();
+
 // writeRows(out, first, last) puts the text of rows first to last - 1 at out
 // (at most maxRowBytes each) and returns its end.
 //
@@ -43,8 +47,11 @@ void WriteRowsInParallel(size_t rows, size_t maxRowBytes, const WriteRows& write
     }
 
     // Two buffers per thread: one being handed on while the next is made.
-    const size_t threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    const size_t window = std::min(blocks, 2 * threads);
+    // This thread needs a core of its own for the handing on: a formatting
+    // thread more than the cores that the run may use only takes turns with
+    // it (on one core this thread formats every block itself).
+    const size_t threads = std::min<size_t>(8, UsableCores() - 1);
+    const size_t window = std::min(blocks, 2 * std::max<size_t>(threads, 1));
     struct Slot {
         std::unique_ptr<char[]> data;  // not cleared: only the written part is passed on
         size_t size = 0;

@@ -126,6 +126,12 @@ TEST(Analyze, LongResultIsEveryRowInOrderAsShortestFloatText) {
     const ToolRun run = RunTool({"analyze", input, "-o", folder.File("out.csv")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(ReadFile(folder.File("out.csv")) == expected) << "the result differs";
+    // On one core the rows are formatted by the writing thread alone.
+    ToolConditions oneCore;
+    oneCore.oneCore = true;
+    const ToolRun alone = RunToolUnder({"analyze", input, "-o", folder.File("alone.csv")}, oneCore);
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_TRUE(ReadFile(folder.File("alone.csv")) == expected) << "the result on one core differs";
 
     const ToolRun json = RunTool({"analyze", input, "--json"});
     ASSERT_EQ(json.exitCode, 0) << json.err;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pty.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -146,6 +147,18 @@ ToolRun RunToolUnder(const std::vector<std::string>& arguments, const ToolCondit
             const rlimit limit{static_cast<rlim_t>(conditions.addressSpace),
                                static_cast<rlim_t>(conditions.addressSpace)};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        }
+        if (conditions.oneCore) {
+            cpu_set_t allowed, first;
+            CPU_ZERO(&first);
+            if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) _exit(126);
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (CPU_ISSET(cpu, &allowed)) {
+                    CPU_SET(cpu, &first);
+                    break;
+                }
+            }
+            if (sched_setaffinity(0, sizeof first, &first) != 0) _exit(126);
         }
         if (conditions.user >= 0) {
             const auto id = static_cast<uid_t>(conditions.user);

@@ -31,6 +31,7 @@ struct ToolConditions {
     long long addressSpace = 0;  // bytes; 0 for no limit
     long long fileSize = 0;      // bytes any file may grow to (ulimit -f); 0 for no limit
     int user = -1;               // run as this user and group id (needs root); -1: as we are
+    bool oneCore = false;        // on the first core that this process may use, and no other
     std::function<bool()> signalWhen;
     int signal = 0;
 };

@@ -1,0 +1,21 @@
+#include "parallel_rows.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+namespace strokeseg::cli {
+
+size_t UsableCores() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0) return static_cast<size_t>(count);
+    }
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace strokeseg::cli
