@@ -13,12 +13,9 @@
 #include <vector>
 
 #include "chunked_text.h"
+#include "usable_cores.h"
 
 namespace strokeseg::cli {
-
-// The cores that this process may run on (those its affinity allows, where
-// the system tells), at least 1.
-size_t UsableCores();
 
 // writeRows(out, first, last) puts the text of rows first to last - 1 at out
 // (at most maxRowBytes each) and returns its end.

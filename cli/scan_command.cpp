@@ -20,6 +20,7 @@
 #include "progress_bar.h"
 #include "result_formats.h"
 #include "scan_summary.h"
+#include "usable_cores.h"
 
 namespace strokeseg::cli {
 
@@ -184,9 +185,10 @@ bool KeepOutputApart(const std::string& output, unsigned jobs, std::vector<std::
     return false;
 }
 
-// The threads to use: as asked, or one per core, and no more than files.
+// The threads to use: as asked, or one per core the run may use, and no more
+// than files.
 unsigned JobCount(unsigned asked, size_t files) {
-    const unsigned jobs = asked != 0 ? asked : std::thread::hardware_concurrency();
+    const unsigned jobs = asked != 0 ? asked : static_cast<unsigned>(UsableCores());
     return std::max(1u,
                     std::min<unsigned>(jobs, static_cast<unsigned>(std::max<size_t>(files, 1))));
 }

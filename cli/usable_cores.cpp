@@ -1,4 +1,7 @@
-#include "parallel_rows.h"
+#include "usable_cores.h"
+
+#include <algorithm>
+#include <thread>
 
 #if defined(__linux__)
 #include <sched.h>
