@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/simd.h"
+#include "strokes/stroke_pass.h"
 
 namespace strokeseg {
 
@@ -62,9 +63,10 @@ StrokePath BestStrokePath(int32_t dataLen) noexcept {
     const int32_t forced = ForcedStrokePath();
     if (forced >= 0) return RunnableStrokePath(static_cast<StrokePath>(forced));
     for (int32_t p = kStrokePathCount - 1; p > 0; --p) {
-        // The warm-up, the bar of the guess and a shortest chunk per lane.
-        const int32_t roundFits = kStrokeWarmUp + 1 + kStrokeMinChunk * kStrokePaths[p].lanes;
-        if (dataLen >= roundFits && kStrokePaths[p].runs()) {
+        // A round's first chunk starts after a lane's warm-up and the bar of
+        // its guess.
+        const bool roundFits = ChunkFrom(kStrokeWarmUp + 1, dataLen, kStrokePaths[p].lanes) > 0;
+        if (roundFits && kStrokePaths[p].runs()) {
             return static_cast<StrokePath>(p);
         }
     }
