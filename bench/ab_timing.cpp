@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_series.h"
+#include "median.h"
 #include "plugin_functions.h"
 
 namespace host = strokeseg::host;
@@ -47,11 +48,6 @@ double SecondsOfCall(const PluginFunctions& build, Timed timed, Work* work) {
                        in.low.data());
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void CompareOn(const char* series, int32_t count, const PluginFunctions& a,

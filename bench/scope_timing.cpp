@@ -18,6 +18,7 @@
 
 #include "bench_series.h"
 #include "common/float_environment.h"
+#include "median.h"
 #include "plugin_functions.h"
 
 namespace host = strokeseg::host;
@@ -34,11 +35,6 @@ double NsPerRepetition(const Work& work, int repetitions) {
     for (int i = 0; i < repetitions; ++i) work();
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::nano>(end - start).count() / repetitions;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The median ns per repetition of a and of b, measured in alternating

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench_series.h"
+#include "median.h"
 #include "strokeseg/analysis.h"
 
 namespace {
@@ -97,11 +98,6 @@ double SecondsOf(const Library& library, Timed timed, const BarSeries& in,
         library.streamFree(stream);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void CompareOn(const char* series, int32_t bars, int32_t rounds, const Library (&builds)[2]) {
