@@ -78,6 +78,8 @@ void RunStrokes(StrokePath path, int32_t dataLen, float* out, const float* inA, 
 }  // namespace
 
 int32_t ChunkFrom(int32_t next, int32_t dataLen, int32_t lanes) noexcept {
+    // Also for any length a host may pass, however negative.
+    if (dataLen <= next) return 0;
     int32_t chunk = (dataLen - next) / lanes / 8 * 8;
     if (chunk > kStrokeMaxChunk) chunk = kStrokeMaxChunk;
     return chunk < kStrokeMinChunk ? 0 : chunk;

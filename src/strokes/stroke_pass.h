@@ -41,7 +41,8 @@ struct LaneScratch {
 };
 
 // The bars a chunk of a round of `lanes` chunks can take from `next` on: a
-// multiple of 8 and at most kStrokeMaxChunk bars; 0 when too few are left.
+// multiple of 8 and at most kStrokeMaxChunk bars; 0 when too few are left
+// (or none: dataLen may lie before next).
 int32_t ChunkFrom(int32_t next, int32_t dataLen, int32_t lanes) noexcept;
 
 namespace pass_detail {
@@ -109,8 +110,7 @@ bool ContinueStrokeRounds(StrokePath path, StrokeMachine* machine, int32_t from,
     // guess fit before it, from bar `from` on: never bar 0 of a whole series
     // (the true start, with a direction the lanes do not keep).
     const int32_t firstStart = from + kStrokeWarmUp + 1;
-    const int32_t firstChunk =
-        lanes > 0 && firstStart < dataLen ? ChunkFrom(firstStart, dataLen, lanes) : 0;
+    const int32_t firstChunk = lanes > 0 ? ChunkFrom(firstStart, dataLen, lanes) : 0;
     if (firstChunk > 0) {
         const int32_t cells = lanes * firstChunk;
         // Released however the output leaves (one may throw).
